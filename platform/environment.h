@@ -1,0 +1,16 @@
+// Process environment.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+[[nodiscard]] std::optional<std::string> GetEnv(const char* name);
+// The user's folder for application data ($XDG_CONFIG_HOME, else ~/.config), without a trailing
+// separator.
+[[nodiscard]] std::string UserDataFolder();
+// Full path of the running program.
+[[nodiscard]] std::string ProgramPath();
+
+}  // namespace platform

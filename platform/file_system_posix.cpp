@@ -1,0 +1,121 @@
+#include "file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "last_error.h"
+#include "text.h"
+
+namespace platform {
+
+bool PathExists(std::wstring_view path, bool* isDirectory) {
+    struct stat st{};
+    if (lstat(ToUtf8(path).c_str(), &st) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    if (isDirectory) *isDirectory = S_ISDIR(st.st_mode);
+    return true;
+}
+
+DWORD TruncateFileExclusive(std::wstring_view path) {
+    std::string p = ToUtf8(path);
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return SetLastErrorFromErrno();
+    DWORD result = ERROR_SUCCESS;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        result = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrnoToWindows(errno);
+    } else if (ftruncate(fd, 0) != 0) {
+        result = ErrnoToWindows(errno);
+    }
+    close(fd);
+    SetLastError(result);
+    return result;
+}
+
+DWORD CreateOneDirectory(std::wstring_view path) {
+    if (mkdir(ToUtf8(path).c_str(), 0777) != 0) {
+        // Windows reports a missing parent as a missing path, not a missing file.
+        return SetLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD CreateDirectoryChain(std::wstring_view path) {
+    std::wstring p(path);
+    while (p.size() > 1 && p.back() == kPathSeparator) p.pop_back();
+    if (p.empty()) return SetLastErrorFromErrno(ENOENT), ERROR_PATH_NOT_FOUND;
+    for (std::size_t pos = 1; pos <= p.size(); ++pos) {
+        if (pos != p.size() && p[pos] != kPathSeparator) continue;
+        std::wstring part = p.substr(0, pos);
+        DWORD r = CreateOneDirectory(part);
+        if (r == ERROR_ALREADY_EXISTS) {
+            bool dir = false;
+            if (!PathExists(part, &dir) || !dir) {
+                SetLastError(ERROR_DIRECTORY);
+                return ERROR_DIRECTORY;
+            }
+        } else if (r != ERROR_SUCCESS) {
+            return r;
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
+    return ERROR_SUCCESS;
+}
+
+std::wstring ParentPath(std::wstring_view path) {
+    auto pos = path.find_last_of(kPathSeparator);
+    if (pos == std::wstring_view::npos) return {};
+    if (pos == 0) return std::wstring(1, kPathSeparator);
+    return std::wstring(path.substr(0, pos));
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+AppendFile::~AppendFile() { Close(); }
+
+DWORD AppendFile::Open(std::wstring_view path) {
+    Close();
+    m_fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    return m_fd < 0 ? SetLastErrorFromErrno() : ERROR_SUCCESS;
+}
+
+DWORD AppendFile::Append(const void* data, std::size_t length) {
+    if (m_fd < 0) return SetLastError(ERROR_INVALID_HANDLE), ERROR_INVALID_HANDLE;
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        ssize_t n = write(m_fd, p, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return SetLastErrorFromErrno();
+        }
+        p += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+std::size_t AppendFile::Size() const {
+    struct stat st{};
+    return m_fd >= 0 && fstat(m_fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+void AppendFile::Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "machine_root.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+
+#include "environment.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kSystemState = "/var/lib/sorvane";
+constexpr const char* kSystemRuntime = "/run/sorvane";
+
+void MakeDirs(const std::string& path, mode_t mode) {
+    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            std::string part = path.substr(0, pos);
+            if (mkdir(part.c_str(), mode) == 0 && pos == path.size()) chmod(part.c_str(), mode);
+        }
+    }
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+MachineRoot Resolve() {
+    MachineRoot root;
+    if (auto env = GetEnv("SORVANE_ROOT"); env && !env->empty()) {
+        root.state = *env;
+        root.runtime = *env + "/run";
+    } else if (IsDirectory(kSystemState) || geteuid() == 0) {
+        root.state = kSystemState;
+        root.runtime = kSystemRuntime;
+    } else {
+        std::string home = GetEnv("HOME").value_or("/tmp");
+        auto xdgState = GetEnv("XDG_STATE_HOME");
+        root.state = (xdgState && !xdgState->empty() ? *xdgState : home + "/.local/state") +
+                     "/sorvane";
+        auto xdgRuntime = GetEnv("XDG_RUNTIME_DIR");
+        root.runtime = xdgRuntime && IsDirectory(*xdgRuntime) ? *xdgRuntime + "/sorvane"
+                                                              : root.state + "/run";
+    }
+    bool singleUser = root.state != kSystemState;
+    MakeDirs(root.state, 0755);
+    MakeDirs(root.runtime, singleUser ? 0700 : 0755);
+    return root;
+}
+
+std::mutex g_rootMutex;
+std::unique_ptr<MachineRoot> g_root;  // guarded by g_rootMutex
+
+}  // namespace
+
+const MachineRoot& GetMachineRoot() {
+    std::lock_guard lock(g_rootMutex);
+    if (!g_root) g_root = std::make_unique<MachineRoot>(Resolve());
+    return *g_root;
+}
+
+void ResetMachineRoot() {
+    std::lock_guard lock(g_rootMutex);
+    g_root.reset();
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Every conversion between the system's wide texts and bytes: UTF-8 (file names, SQLite),
+// UTF-16LE (registry data, board sections, "UNICODE" logs), CP932 ("SJIS" logs), and the
+// locale's wide upper-case mapping used by the path order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+[[nodiscard]] std::string ToUtf8(std::wstring_view text);
+[[nodiscard]] std::wstring FromUtf8(std::string_view bytes);
+
+// UTF-16LE code units as bytes, without a terminating NUL.
+[[nodiscard]] std::string ToUtf16Le(std::wstring_view text);
+// Decodes `byteCount` bytes of UTF-16LE (an odd last byte is ignored); stops at the first NUL unit.
+[[nodiscard]] std::wstring FromUtf16Le(const void* bytes, std::size_t byteCount);
+// Number of UTF-16 units `text` takes (characters above U+FFFF take two).
+[[nodiscard]] std::size_t Utf16Length(std::wstring_view text);
+
+// CP932 (Shift_JIS as Windows writes it). Characters without a CP932 form become '?'.
+[[nodiscard]] std::string ToCp932(std::wstring_view text);
+[[nodiscard]] std::wstring FromCp932(std::string_view bytes);
+
+// Upper case of one character in the user's default locale (C.UTF-8 when that is unknown).
+[[nodiscard]] wchar_t ToUpper(wchar_t c);
+
+// Case-insensitive comparison of two texts by ToUpper, code point by code point: <0, 0, >0.
+[[nodiscard]] int CompareNoCase(std::wstring_view a, std::wstring_view b);
+
+}  // namespace platform

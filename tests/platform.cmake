@@ -1,0 +1,1 @@
+sv_test(platform_test SOURCES registry_test.cpp text_test.cpp LIBS SVPlatform)
