@@ -18,7 +18,8 @@ Md5Digest Md5(const void* data, std::size_t length) {
 void Rc4Apply(const std::uint8_t* key, std::size_t keyLength, std::uint8_t* data,
               std::size_t length) {
     std::uint8_t s[256];
-    for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<std::uint8_t>(i);
     for (std::size_t i = 0, j = 0; i < 256; ++i) {
         j = (j + s[i] + key[i % keyLength]) & 0xFF;
         std::swap(s[i], s[j]);

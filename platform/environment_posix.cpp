@@ -8,12 +8,14 @@ namespace platform {
 
 std::optional<std::string> GetEnv(const char* name) {
     const char* v = std::getenv(name);
-    if (v == nullptr) return std::nullopt;
+    if (v == nullptr)
+        return std::nullopt;
     return std::string(v);
 }
 
 std::string UserDataFolder() {
-    if (auto xdg = GetEnv("XDG_CONFIG_HOME"); xdg && !xdg->empty()) return *xdg;
+    if (auto xdg = GetEnv("XDG_CONFIG_HOME"); xdg && !xdg->empty())
+        return *xdg;
     return GetEnv("HOME").value_or("/tmp") + "/.config";
 }
 

@@ -33,7 +33,7 @@ inline constexpr wchar_t kPathSeparator = L'/';
 // A file opened for appending whole records; each Append is one write, so records written by
 // several threads or processes never interleave. Move-only.
 class AppendFile {
-public:
+  public:
     AppendFile() = default;
     AppendFile(AppendFile&& other) noexcept;
     AppendFile& operator=(AppendFile&& other) noexcept;
@@ -50,7 +50,7 @@ public:
     [[nodiscard]] std::size_t Size() const;
     void Close();
 
-private:
+  private:
     int m_fd = -1;
 };
 

@@ -13,19 +13,21 @@
 namespace platform {
 
 bool PathExists(std::wstring_view path, bool* isDirectory) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(ToUtf8(path).c_str(), &st) != 0) {
         SetLastErrorFromErrno();
         return false;
     }
-    if (isDirectory) *isDirectory = S_ISDIR(st.st_mode);
+    if (isDirectory)
+        *isDirectory = S_ISDIR(st.st_mode);
     return true;
 }
 
 DWORD TruncateFileExclusive(std::wstring_view path) {
     std::string p = ToUtf8(path);
     int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return SetLastErrorFromErrno();
+    if (fd < 0)
+        return SetLastErrorFromErrno();
     DWORD result = ERROR_SUCCESS;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         result = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrnoToWindows(errno);
@@ -47,10 +49,13 @@ DWORD CreateOneDirectory(std::wstring_view path) {
 
 DWORD CreateDirectoryChain(std::wstring_view path) {
     std::wstring p(path);
-    while (p.size() > 1 && p.back() == kPathSeparator) p.pop_back();
-    if (p.empty()) return SetLastErrorFromErrno(ENOENT), ERROR_PATH_NOT_FOUND;
+    while (p.size() > 1 && p.back() == kPathSeparator)
+        p.pop_back();
+    if (p.empty())
+        return SetLastErrorFromErrno(ENOENT), ERROR_PATH_NOT_FOUND;
     for (std::size_t pos = 1; pos <= p.size(); ++pos) {
-        if (pos != p.size() && p[pos] != kPathSeparator) continue;
+        if (pos != p.size() && p[pos] != kPathSeparator)
+            continue;
         std::wstring part = p.substr(0, pos);
         DWORD r = CreateOneDirectory(part);
         if (r == ERROR_ALREADY_EXISTS) {
@@ -69,12 +74,16 @@ DWORD CreateDirectoryChain(std::wstring_view path) {
 
 std::wstring ParentPath(std::wstring_view path) {
     auto pos = path.find_last_of(kPathSeparator);
-    if (pos == std::wstring_view::npos) return {};
-    if (pos == 0) return std::wstring(1, kPathSeparator);
+    if (pos == std::wstring_view::npos)
+        return {};
+    if (pos == 0)
+        return std::wstring(1, kPathSeparator);
     return std::wstring(path.substr(0, pos));
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+AppendFile::AppendFile(AppendFile&& other) noexcept : m_fd(other.m_fd) {
+    other.m_fd = -1;
+}
 
 AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
     if (this != &other) {
@@ -85,7 +94,9 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
     return *this;
 }
 
-AppendFile::~AppendFile() { Close(); }
+AppendFile::~AppendFile() {
+    Close();
+}
 
 DWORD AppendFile::Open(std::wstring_view path) {
     Close();
@@ -94,12 +105,14 @@ DWORD AppendFile::Open(std::wstring_view path) {
 }
 
 DWORD AppendFile::Append(const void* data, std::size_t length) {
-    if (m_fd < 0) return SetLastError(ERROR_INVALID_HANDLE), ERROR_INVALID_HANDLE;
+    if (m_fd < 0)
+        return SetLastError(ERROR_INVALID_HANDLE), ERROR_INVALID_HANDLE;
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         ssize_t n = write(m_fd, p, length);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return SetLastErrorFromErrno();
         }
         p += n;
@@ -109,12 +122,13 @@ DWORD AppendFile::Append(const void* data, std::size_t length) {
 }
 
 std::size_t AppendFile::Size() const {
-    struct stat st{};
+    struct stat st {};
     return m_fd >= 0 && fstat(m_fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
 void AppendFile::Close() {
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd >= 0)
+        close(m_fd);
     m_fd = -1;
 }
 

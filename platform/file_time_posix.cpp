@@ -10,8 +10,8 @@ FILETIME FileTicks::ToFileTime() const {
 }
 
 FileTicks FileTicks::From(const FILETIME& ft) {
-    return FileTicks{static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) |
-                                               ft.dwLowDateTime)};
+    return FileTicks{static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime)};
 }
 
 FileTicks FileTicks::FromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -32,16 +32,19 @@ using platform::FileTicks;
 
 // FILETIME <-> broken-down time in UTC arithmetic (no zone): the calendar part of both directions.
 bool TicksToSystemTime(std::int64_t ticks, SYSTEMTIME* out) {
-    if (ticks < 0) return false;
+    if (ticks < 0)
+        return false;
     std::int64_t unixTicks = ticks - FileTicks::kUnixEpoch;
-    std::int64_t seconds = unixTicks >= 0 ? unixTicks / FileTicks::kPerSecond
-                                          : -((-unixTicks + FileTicks::kPerSecond - 1) /
-                                              FileTicks::kPerSecond);
+    std::int64_t seconds =
+        unixTicks >= 0 ? unixTicks / FileTicks::kPerSecond
+                       : -((-unixTicks + FileTicks::kPerSecond - 1) / FileTicks::kPerSecond);
     std::int64_t rest = unixTicks - seconds * FileTicks::kPerSecond;
     time_t t = static_cast<time_t>(seconds);
     tm parts{};
-    if (gmtime_r(&t, &parts) == nullptr) return false;
-    if (parts.tm_year + 1900 > 30827) return false;
+    if (gmtime_r(&t, &parts) == nullptr)
+        return false;
+    if (parts.tm_year + 1900 > 30827)
+        return false;
     out->wYear = static_cast<WORD>(parts.tm_year + 1900);
     out->wMonth = static_cast<WORD>(parts.tm_mon + 1);
     out->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
@@ -67,7 +70,8 @@ bool SystemTimeToTicks(const SYSTEMTIME& st, std::int64_t* ticks) {
     parts.tm_sec = st.wSecond;
     time_t t = timegm(&parts);
     // timegm normalises 31 April into 1 May; Windows refuses such a date.
-    if (parts.tm_mday != st.wDay) return false;
+    if (parts.tm_mday != st.wDay)
+        return false;
     *ticks = FileTicks::kUnixEpoch + static_cast<std::int64_t>(t) * FileTicks::kPerSecond +
              st.wMilliseconds * 10'000LL;
     return true;
@@ -82,9 +86,13 @@ long LocalOffsetAt(time_t t) {
 
 }  // namespace
 
-void GetSystemTimeAsFileTime(FILETIME* out) { *out = platform::Now().ToFileTime(); }
+void GetSystemTimeAsFileTime(FILETIME* out) {
+    *out = platform::Now().ToFileTime();
+}
 
-void GetSystemTime(SYSTEMTIME* out) { TicksToSystemTime(platform::Now().value, out); }
+void GetSystemTime(SYSTEMTIME* out) {
+    TicksToSystemTime(platform::Now().value, out);
+}
 
 void GetLocalTime(SYSTEMTIME* out) {
     FILETIME utc = platform::Now().ToFileTime();
@@ -99,7 +107,8 @@ BOOL FileTimeToSystemTime(const FILETIME* in, SYSTEMTIME* out) {
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* in, FILETIME* out) {
     std::int64_t ticks = 0;
-    if (!SystemTimeToTicks(*in, &ticks)) return 0;
+    if (!SystemTimeToTicks(*in, &ticks))
+        return 0;
     *out = FileTicks{ticks}.ToFileTime();
     return 1;
 }

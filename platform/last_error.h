@@ -11,7 +11,8 @@ void SetLastError(DWORD code);
 
 namespace platform {
 
-// Maps an errno value to the Windows code the system tests for (EACCES -> ERROR_ACCESS_DENIED, ...).
+// Maps an errno value to the Windows code the system tests for (EACCES -> ERROR_ACCESS_DENIED,
+// ...).
 [[nodiscard]] DWORD ErrnoToWindows(int err);
 
 // Sets the thread's last error from errno and returns the Windows code.

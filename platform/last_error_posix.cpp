@@ -9,43 +9,70 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 }  // namespace
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() {
+    return t_lastError;
+}
+void SetLastError(DWORD code) {
+    t_lastError = code;
+}
 
 namespace platform {
 
 DWORD ErrnoToWindows(int err) {
     switch (err) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
-        case EROFS: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        case EISDIR: return ERROR_DIRECTORY;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EBADF:
+            return ERROR_INVALID_HANDLE;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        case EISDIR:
+            return ERROR_DIRECTORY;
         case EBUSY:
-        case ETXTBSY: return ERROR_BUSY;
-        case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
-        case EIO: return ERROR_WRITE_FAULT;
-        case EPIPE: return ERROR_BROKEN_PIPE;
-        case ETIMEDOUT: return ERROR_TIMEOUT;
-        case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
-        case ENOTSUP: return ERROR_NOT_SUPPORTED;
-        case EILSEQ: return ERROR_NO_UNICODE_TRANSLATION;
+        case ETXTBSY:
+            return ERROR_BUSY;
+        case EWOULDBLOCK:
+            return ERROR_SHARING_VIOLATION;
+        case EIO:
+            return ERROR_WRITE_FAULT;
+        case EPIPE:
+            return ERROR_BROKEN_PIPE;
+        case ETIMEDOUT:
+            return ERROR_TIMEOUT;
+        case ELOOP:
+            return ERROR_CANT_RESOLVE_FILENAME;
+        case ENOTSUP:
+            return ERROR_NOT_SUPPORTED;
+        case EILSEQ:
+            return ERROR_NO_UNICODE_TRANSLATION;
         case EHOSTUNREACH:
         case ENETUNREACH:
-        case ECONNREFUSED: return ERROR_BAD_NETPATH;
-        default: return ERROR_INVALID_FUNCTION;
+        case ECONNREFUSED:
+            return ERROR_BAD_NETPATH;
+        default:
+            return ERROR_INVALID_FUNCTION;
     }
 }
 
@@ -55,7 +82,9 @@ DWORD SetLastErrorFromErrno(int err) {
     return code;
 }
 
-DWORD SetLastErrorFromErrno() { return SetLastErrorFromErrno(errno); }
+DWORD SetLastErrorFromErrno() {
+    return SetLastErrorFromErrno(errno);
+}
 
 std::wstring ErrorText(DWORD code) {
     // The texts a Japanese Windows gives for the codes the system meets.
@@ -75,7 +104,8 @@ std::wstring ErrorText(DWORD code) {
         {ERROR_SHARING_VIOLATION,
          L"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
         {ERROR_LOCK_VIOLATION,
-         L"プロセスはファイルにアクセスできません。別のプロセスがファイルの一部をロックしています。"},
+         L"プロセスはファイルにアクセスできません。別のプロセスがファイルの一部をロックしています"
+         L"。"},
         {ERROR_HANDLE_EOF, L"ファイルの終わりに到達しました。"},
         {ERROR_NOT_SUPPORTED, L"要求はサポートされていません。"},
         {ERROR_BAD_NETPATH, L"ネットワーク パスが見つかりません。"},
@@ -84,7 +114,8 @@ std::wstring ErrorText(DWORD code) {
         {ERROR_BROKEN_PIPE, L"パイプは終了しました。"},
         {ERROR_DISK_FULL, L"ディスクに十分な空き領域がありません。"},
         {ERROR_INSUFFICIENT_BUFFER, L"システム コールに渡されるデータ領域が小さすぎます。"},
-        {ERROR_INVALID_NAME, L"ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。"},
+        {ERROR_INVALID_NAME,
+         L"ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。"},
         {ERROR_DIR_NOT_EMPTY, L"ディレクトリが空ではありません。"},
         {ERROR_BUSY, L"要求したリソースは使用中です。"},
         {ERROR_ALREADY_EXISTS, L"既に存在するファイルを作成することはできません。"},
@@ -92,21 +123,31 @@ std::wstring ErrorText(DWORD code) {
         {ERROR_MORE_DATA, L"データがさらにあります。"},
         {ERROR_NO_MORE_ITEMS, L"データはこれ以上ありません。"},
         {ERROR_DIRECTORY, L"ディレクトリ名が無効です。"},
-        {ERROR_OPERATION_ABORTED, L"スレッドの終了またはアプリケーションの要求によって、I/O 処理は中止されました。"},
+        {ERROR_OPERATION_ABORTED,
+         L"スレッドの終了またはアプリケーションの要求によって、I/O 処理は中止されました。"},
         {ERROR_NO_TOKEN, L"存在しないトークンを参照しようとしました。"},
         {ERROR_BADDB, L"構成レジストリ データベースが壊れています。"},
         {ERROR_BADKEY, L"構成レジストリ キーが無効です。"},
         {ERROR_CANTOPEN, L"構成レジストリ キーを開けませんでした。"},
         {ERROR_CANTREAD, L"構成レジストリ キーを読み取れませんでした。"},
         {ERROR_CANTWRITE, L"構成レジストリ キーに書き込めませんでした。"},
-        {ERROR_REGISTRY_CORRUPT, L"レジストリが壊れています。レジストリ データを含むファイルの 1 つの構造が壊れているか、ファイルのシステム メモリ イメージが壊れているか、または代替コピーかログが存在しないか壊れているためにファイルを回復できませんでした。"},
-        {ERROR_REGISTRY_IO_FAILED, L"レジストリにより開始された I/O 操作で回復不可能なエラーが発生しました。"},
-        {ERROR_KEY_DELETED, L"削除のためにマークされているレジストリ キーに対して無効な操作を行おうとしました。"},
-        {ERROR_SERVICE_DOES_NOT_EXIST, L"指定されたサービスはインストールされたサービスとして存在しません。"},
+        {ERROR_REGISTRY_CORRUPT,
+         L"レジストリが壊れています。レジストリ データを含むファイルの 1 "
+         L"つの構造が壊れているか、ファイルのシステム メモリ "
+         L"イメージが壊れているか、または代替コピーかログが存在しないか壊れているためにファイルを回"
+         L"復できませんでした。"},
+        {ERROR_REGISTRY_IO_FAILED,
+         L"レジストリにより開始された I/O 操作で回復不可能なエラーが発生しました。"},
+        {ERROR_KEY_DELETED,
+         L"削除のためにマークされているレジストリ キーに対して無効な操作を行おうとしました。"},
+        {ERROR_SERVICE_DOES_NOT_EXIST,
+         L"指定されたサービスはインストールされたサービスとして存在しません。"},
         {ERROR_SERVICE_NOT_ACTIVE, L"サービスは開始されていません。"},
-        {ERROR_NO_UNICODE_TRANSLATION, L"ターゲットのマルチバイト コード ページにユニコード文字のマッピングが存在しません。"},
+        {ERROR_NO_UNICODE_TRANSLATION,
+         L"ターゲットのマルチバイト コード ページにユニコード文字のマッピングが存在しません。"},
         {ERROR_LOGON_FAILURE, L"ユーザー名またはパスワードが正しくありません。"},
-        {ERROR_NONE_MAPPED, L"アカウント名とセキュリティ ID の間のマッピングは実行されませんでした。"},
+        {ERROR_NONE_MAPPED,
+         L"アカウント名とセキュリティ ID の間のマッピングは実行されませんでした。"},
         {ERROR_INVALID_SID, L"セキュリティ ID の構造が無効です。"},
         {ERROR_TIMEOUT, L"タイムアウト期間が経過したため、この操作は終了しました。"},
         {ERROR_CANT_RESOLVE_FILENAME, L"名前を解決できません。"},

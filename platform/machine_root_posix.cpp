@@ -19,13 +19,14 @@ void MakeDirs(const std::string& path, mode_t mode) {
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             std::string part = path.substr(0, pos);
-            if (mkdir(part.c_str(), mode) == 0 && pos == path.size()) chmod(part.c_str(), mode);
+            if (mkdir(part.c_str(), mode) == 0 && pos == path.size())
+                chmod(part.c_str(), mode);
         }
     }
 }
 
 bool IsDirectory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -40,11 +41,11 @@ MachineRoot Resolve() {
     } else {
         std::string home = GetEnv("HOME").value_or("/tmp");
         auto xdgState = GetEnv("XDG_STATE_HOME");
-        root.state = (xdgState && !xdgState->empty() ? *xdgState : home + "/.local/state") +
-                     "/sorvane";
+        root.state =
+            (xdgState && !xdgState->empty() ? *xdgState : home + "/.local/state") + "/sorvane";
         auto xdgRuntime = GetEnv("XDG_RUNTIME_DIR");
-        root.runtime = xdgRuntime && IsDirectory(*xdgRuntime) ? *xdgRuntime + "/sorvane"
-                                                              : root.state + "/run";
+        root.runtime =
+            xdgRuntime && IsDirectory(*xdgRuntime) ? *xdgRuntime + "/sorvane" : root.state + "/run";
     }
     bool singleUser = root.state != kSystemState;
     MakeDirs(root.state, 0755);
@@ -59,7 +60,8 @@ std::unique_ptr<MachineRoot> g_root;  // guarded by g_rootMutex
 
 const MachineRoot& GetMachineRoot() {
     std::lock_guard lock(g_rootMutex);
-    if (!g_root) g_root = std::make_unique<MachineRoot>(Resolve());
+    if (!g_root)
+        g_root = std::make_unique<MachineRoot>(Resolve());
     return *g_root;
 }
 

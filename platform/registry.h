@@ -48,8 +48,8 @@ LONG RegCloseKey(HKEY key);
 // smaller than the data gives ERROR_MORE_DATA with the needed size in `*cbData`.
 [[nodiscard]] LONG RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* type, BYTE* data,
                                     DWORD* cbData);
-[[nodiscard]] LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD type,
-                                  const BYTE* data, DWORD cbData);
+[[nodiscard]] LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD type, const BYTE* data,
+                                  DWORD cbData);
 // ERROR_FILE_NOT_FOUND when the value is absent.
 [[nodiscard]] LONG RegDeleteValueW(HKEY key, const wchar_t* valueName);
 // Deletes a key without subkeys (ERROR_ACCESS_DENIED when it has some).

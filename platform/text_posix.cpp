@@ -42,7 +42,8 @@ std::wstring FromUtf16Le(const void* bytes, std::size_t byteCount) {
     units.reserve(byteCount / 2);
     for (std::size_t i = 0; i + 1 < byteCount; i += 2) {
         auto u = static_cast<Poco::UTF16Char>(p[i] | (p[i + 1] << 8));
-        if (u == 0) break;
+        if (u == 0)
+            break;
         units.push_back(u);
     }
     std::string utf8;
@@ -52,7 +53,8 @@ std::wstring FromUtf16Le(const void* bytes, std::size_t byteCount) {
 
 std::size_t Utf16Length(std::wstring_view text) {
     std::size_t n = 0;
-    for (wchar_t c : text) n += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+    for (wchar_t c : text)
+        n += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
     return n;
 }
 
@@ -61,7 +63,8 @@ namespace {
 // iconv with '?' for what the target cannot hold; `from`/`to` are iconv names.
 std::string Iconv(const char* to, const char* from, std::string_view in, std::size_t unit) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
     std::string out;
     char buffer[4096];
     char* src = const_cast<char*>(in.data());
@@ -72,7 +75,8 @@ std::string Iconv(const char* to, const char* from, std::string_view in, std::si
         std::size_t r = iconv(cd, &src, &left, &dst, &room);
         out.append(buffer, dst);
         if (r == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) continue;
+            if (errno == E2BIG)
+                continue;
             // Unconvertible or broken input: one '?' and skip one source unit.
             out.push_back('?');
             std::size_t skip = std::min(unit, left);
@@ -87,8 +91,9 @@ std::string Iconv(const char* to, const char* from, std::string_view in, std::si
 }  // namespace
 
 std::string ToCp932(std::wstring_view text) {
-    std::string utf8 = ToUtf8(text);
-    return Iconv("CP932", "UTF-8", utf8, 1);
+    std::string_view units(reinterpret_cast<const char*>(text.data()),
+                           text.size() * sizeof(wchar_t));
+    return Iconv("CP932", "WCHAR_T", units, sizeof(wchar_t));
 }
 
 std::wstring FromCp932(std::string_view bytes) {
@@ -115,7 +120,8 @@ const std::ctype<wchar_t>& UserCtype() {
 }  // namespace
 
 wchar_t ToUpper(wchar_t c) {
-    if (c < 0x80) return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
+    if (c < 0x80)
+        return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
     static const auto& ctype = UserCtype();
     return ctype.toupper(c);
 }
@@ -125,9 +131,11 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b) {
     for (std::size_t i = 0; i < n; ++i) {
         wchar_t x = ToUpper(a[i]);
         wchar_t y = ToUpper(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    if (a.size() == b.size()) return 0;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 

@@ -37,16 +37,21 @@ DWORD UuidCreate(GUID* out) {
 }
 
 DWORD UuidFromString(const wchar_t* text, GUID* out) {
-    if (text == nullptr) return ERROR_INVALID_PARAMETER;
+    if (text == nullptr)
+        return ERROR_INVALID_PARAMETER;
     std::wstring s(text);
-    if (s.size() == 38 && s.front() == L'{' && s.back() == L'}') s = s.substr(1, 36);
-    if (s.size() != 36) return ERROR_INVALID_PARAMETER;
+    if (s.size() == 38 && s.front() == L'{' && s.back() == L'}')
+        s = s.substr(1, 36);
+    if (s.size() != 36)
+        return ERROR_INVALID_PARAMETER;
     for (std::size_t i = 0; i < s.size(); ++i) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != L'-' : !std::iswxdigit(s[i])) return ERROR_INVALID_PARAMETER;
+        if (dash ? s[i] != L'-' : !std::iswxdigit(s[i]))
+            return ERROR_INVALID_PARAMETER;
     }
     Poco::UUID id;
-    if (!id.tryParse(platform::ToUtf8(s))) return ERROR_INVALID_PARAMETER;
+    if (!id.tryParse(platform::ToUtf8(s)))
+        return ERROR_INVALID_PARAMETER;
     *out = FromPoco(id);
     return ERROR_SUCCESS;
 }

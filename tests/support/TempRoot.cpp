@@ -8,7 +8,8 @@
 
 TempRoot::TempRoot() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "sorvane-test-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(tmpl.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;
     setenv("SORVANE_ROOT", m_path.c_str(), 1);
     platform::ResetMachineRoot();

@@ -6,7 +6,7 @@
 #include <string>
 
 class TempRoot {
-public:
+  public:
     TempRoot();
     ~TempRoot();
     TempRoot(const TempRoot&) = delete;
@@ -16,6 +16,6 @@ public:
     // A path below the root, for files a test makes.
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };

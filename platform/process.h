@@ -1,0 +1,36 @@
+// Child processes: start a program with arguments, wait for it, stop it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win_types.h"
+
+namespace platform {
+
+// A started child. Waits for it on destruction if still running (never leaves a zombie).
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Starts `program` (a path) with `args` (without the program name). 0 or a Windows code.
+    [[nodiscard]] DWORD Start(const std::string& program, const std::vector<std::string>& args);
+    [[nodiscard]] bool IsRunning() const { return m_pid > 0; }
+    [[nodiscard]] int Pid() const { return m_pid; }
+    // Exit code once it ended (128 + signal when killed); nullopt when still running at `timeout`.
+    std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::hours(1));
+    // Ends it at once (SIGKILL) and reaps it.
+    void Kill();
+
+  private:
+    int m_pid = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#include "process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "last_error.h"
+
+extern char** environ;
+
+namespace platform {
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : m_pid(other.m_pid) {
+    other.m_pid = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        if (m_pid > 0)
+            Wait();
+        m_pid = other.m_pid;
+        other.m_pid = -1;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0)
+        Wait();
+}
+
+DWORD ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0)
+        return SetLastErrorFromErrno(err);
+    m_pid = pid;
+    return ERROR_SUCCESS;
+}
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    if (m_pid <= 0)
+        return std::nullopt;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (r < 0) {
+            m_pid = -1;
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+void ChildProcess::Kill() {
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    Wait();
+}
+
+}  // namespace platform
