@@ -1,5 +1,9 @@
-add_executable(registry_peer registry_peer.cpp)
-target_link_libraries(registry_peer PRIVATE SVPlatform)
+foreach(peer registry_peer named_object_peer)
+  add_executable(${peer} ${peer}.cpp)
+  target_link_libraries(${peer} PRIVATE SVPlatform)
+endforeach()
 
-sv_test(platform_test SOURCES registry_test.cpp text_test.cpp LIBS SVPlatform)
-add_dependencies(platform_test registry_peer)
+sv_test(platform_test
+  SOURCES registry_test.cpp named_object_test.cpp text_test.cpp
+  LIBS SVPlatform)
+add_dependencies(platform_test registry_peer named_object_peer)
