@@ -12,5 +12,7 @@ namespace platform {
 [[nodiscard]] std::string UserDataFolder();
 // Full path of the running program.
 [[nodiscard]] std::string ProgramPath();
+// Identifier of the running process (for traces and logs that several processes share).
+[[nodiscard]] unsigned long ProcessId();
 
 }  // namespace platform

@@ -25,4 +25,8 @@ std::string ProgramPath() {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+unsigned long ProcessId() {
+    return static_cast<unsigned long>(getpid());
+}
+
 }  // namespace platform

@@ -46,6 +46,13 @@ class AppendFile {
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
     // Appends `length` bytes in one write. 0 or a Windows code (ERROR_DISK_FULL, ...).
     [[nodiscard]] DWORD Append(const void* data, std::size_t length);
+    // As Append, but when the file is empty at that moment `header` (a byte-order mark, say) goes
+    // in front of `data`, in the same write. The emptiness test and the write happen under an
+    // exclusive advisory lock on the file, so writers in other processes that also use
+    // AppendFirst agree on which of them finds the file empty: the header is written once, first.
+    // 0 or a Windows code.
+    [[nodiscard]] DWORD AppendFirst(const void* header, std::size_t headerLength, const void* data,
+                                    std::size_t length);
     // Current size in bytes; 0 when it cannot be read.
     [[nodiscard]] std::size_t Size() const;
     void Close();

@@ -121,6 +121,26 @@ DWORD AppendFile::Append(const void* data, std::size_t length) {
     return ERROR_SUCCESS;
 }
 
+DWORD AppendFile::AppendFirst(const void* header, std::size_t headerLength, const void* data,
+                              std::size_t length) {
+    if (m_fd < 0)
+        return SetLastError(ERROR_INVALID_HANDLE), ERROR_INVALID_HANDLE;
+    while (flock(m_fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return SetLastErrorFromErrno();
+    }
+    DWORD result;
+    if (Size() == 0 && headerLength > 0) {
+        std::string record(static_cast<const char*>(header), headerLength);
+        record.append(static_cast<const char*>(data), length);
+        result = Append(record.data(), record.size());
+    } else {
+        result = Append(data, length);
+    }
+    flock(m_fd, LOCK_UN);
+    return result;
+}
+
 std::size_t AppendFile::Size() const {
     struct stat st {};
     return m_fd >= 0 && fstat(m_fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;

@@ -269,6 +269,10 @@ LONG OpenHive(const Route& route, bool create, std::shared_ptr<Hive>* out) {
     if (rc != SQLITE_OK)
         return FromSqlite(*hive, rc);
     sqlite3_busy_timeout(hive->db, kBusyTimeoutMs);
+    // In WAL mode NORMAL keeps the hive intact on a crash; a sync per value would make a save of
+    // one entry (dozens of values) take a disk flush each.
+    if (route.user)
+        sqlite3_exec(hive->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_extended_result_codes(hive->db, 0);
 
     // A hive that holds the schema is used as it is; only an empty (new) file is initialised.

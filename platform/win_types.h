@@ -38,6 +38,31 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16);
 
+// Security in the Windows form the system's interfaces use. Here a descriptor only records whether
+// it carries a DACL; a null DACL means access for everybody. What a DACL amounts to on this
+// platform is decided where it is applied (SetSecurity in core/util).
+enum SE_OBJECT_TYPE {
+    SE_UNKNOWN_OBJECT_TYPE = 0,
+    SE_FILE_OBJECT = 1,
+    SE_REGISTRY_KEY = 4,
+    SE_KERNEL_OBJECT = 6,
+};
+
+inline constexpr BYTE SECURITY_DESCRIPTOR_REVISION = 1;
+inline constexpr WORD SE_DACL_PRESENT = 0x0004;
+
+struct SECURITY_DESCRIPTOR {
+    BYTE Revision;
+    WORD Control;  // SE_DACL_PRESENT, ...
+    void* Dacl;    // null with SE_DACL_PRESENT: a null DACL (everybody)
+};
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;  // sizeof(SECURITY_ATTRIBUTES)
+    void* lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+
 // Windows error codes the system tests for or logs.
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_INVALID_FUNCTION = 1;

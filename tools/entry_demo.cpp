@@ -5,6 +5,7 @@
 
 #include "CEntry.h"
 #include "account.h"
+#include "last_error.h"
 #include "registry.h"
 #include "text.h"
 
@@ -14,7 +15,9 @@ void Print(const wchar_t* label, const std::wstring& value) {
     std::printf("  %-16s %s\n", platform::ToUtf8(label).c_str(), platform::ToUtf8(value).c_str());
 }
 
-std::wstring Text(const wchar_t* text) { return text ? text : L"(なし)"; }
+std::wstring Text(const wchar_t* text) {
+    return text ? text : L"(なし)";
+}
 
 }  // namespace
 
@@ -22,8 +25,10 @@ int main() {
     std::wstring userKey = L"SOFTWARE\\Ravendel\\Sorvane\\Users\\" +
                            platform::SidTextOfUser(platform::CurrentUserId());
     HKEY raw = nullptr;
-    if (LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, (userKey + L"\\Mirror1").c_str(), &raw); r != 0) {
-        std::fprintf(stderr, "レジストリを開けません: %s\n", platform::ToUtf8(platform::ErrorText(r)).c_str());
+    if (LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, (userKey + L"\\Mirror1").c_str(), &raw);
+        r != 0) {
+        std::fprintf(stderr, "レジストリを開けません: %s\n",
+                     platform::ToUtf8(platform::ErrorText(r)).c_str());
         return 1;
     }
     platform::UniqueRegKey key(raw);
@@ -36,28 +41,34 @@ int main() {
     entry.SetString(L"dstuser", L"backup");
     entry.SetString(L"dstpass", L"秘密");
     entry.SetExceptAt(0, 1, L"*.tmp");
-    entry.SetExceptAt(1, 2, L"cache\\*");
+    entry.SetExceptAt(1, 2, L"cache/*");
     entry.SetTimerAt(0, L"毎日", L"0 30 2 * * *", L"02:30", L"D");
     if (LONG r = entry.SetEntry(key.get(), L"Mirror1"); r != 0) {
-        std::fprintf(stderr, "エントリを書き込めません: %s\n", platform::ToUtf8(platform::ErrorText(r)).c_str());
+        std::fprintf(stderr, "エントリを書き込めません: %s\n",
+                     platform::ToUtf8(platform::ErrorText(r)).c_str());
         return 1;
     }
-    std::printf("エントリを書き込みました: %s\n", platform::ToUtf8(Text(entry.GetObjectID())).c_str());
+    std::printf("エントリを書き込みました: %s\n",
+                platform::ToUtf8(Text(entry.GetObjectID())).c_str());
 
     CEntry back;
-    if (LONG r = back.GetEntry(key.get(), const_cast<wchar_t*>(L"Mirror1")); r != 0) {
-        std::fprintf(stderr, "エントリを読み込めません: %s\n", platform::ToUtf8(platform::ErrorText(r)).c_str());
+    if (LONG r = back.GetEntry(key.get(), L"Mirror1"); r != 0) {
+        std::fprintf(stderr, "エントリを読み込めません: %s\n",
+                     platform::ToUtf8(platform::ErrorText(r)).c_str());
         return 1;
     }
     std::printf("読み戻したエントリ:\n");
     Print(L"object-id", Text(back.GetObjectID()));
-    for (const wchar_t* k : {L"name", L"src", L"dst", L"direction", L"dstuser", L"dstpass", L"trush"})
+    for (const wchar_t* k :
+         {L"name", L"src", L"dst", L"direction", L"dstuser", L"dstpass", L"trush"})
         Print(k, Text(back.GetString(k)));
     Print(L"version", std::to_wstring(back.GetInt(L"version")));
     Print(L"enable", back.GetBool(L"enable") ? L"True" : L"False");
-    for (int i = 0; i < back.GetCount(L"except"); ++i) Print(L"except", Text(back.GetString(L"except", i)));
+    for (int i = 0; i < back.GetCount(L"except"); ++i)
+        Print(L"except", Text(back.GetString(L"except", i)));
     for (int i = 0; i < back.GetCount(L"timer"); ++i)
-        Print(L"timer", Text(back.GetString(L"schedulename", i)) + L" = " + Text(back.GetString(L"timer", i)));
+        Print(L"timer", Text(back.GetString(L"schedulename", i)) + L" = " +
+                            Text(back.GetString(L"timer", i)));
     bool same = std::wstring(Text(back.GetObjectID())) == Text(entry.GetObjectID()) &&
                 std::wstring(Text(back.GetString(L"dstpass"))) == L"秘密";
     std::printf(same ? "書き込んだ内容と一致しました。\n" : "書き込んだ内容と一致しません。\n");

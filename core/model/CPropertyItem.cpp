@@ -1,0 +1,3 @@
+#include "CPropertyItem.h"
+
+CPropertyItem::~CPropertyItem() = default;

@@ -1,0 +1,3 @@
+#include "CPropertyItemBoolean.h"
+
+CPropertyItemBoolean::~CPropertyItemBoolean() = default;

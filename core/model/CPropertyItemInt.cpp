@@ -1,0 +1,3 @@
+#include "CPropertyItemInt.h"
+
+CPropertyItemInt::~CPropertyItemInt() = default;

@@ -1,0 +1,3 @@
+#include "CTest.h"
+
+CTest::~CTest() = default;
