@@ -216,6 +216,24 @@ SharedSection::~SharedSection() {
     Close();
 }
 
+namespace {
+
+// Maps `size` bytes of the section file `fd` (closing it), refusing a file smaller than that.
+DWORD MapSection(int fd, std::size_t size, void** address) {
+    struct stat st {};
+    DWORD r = ERROR_SUCCESS;
+    if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < size) {
+        r = ERROR_INVALID_PARAMETER;
+    } else if ((*address = MapFile(fd, size)) == nullptr) {
+        r = ErrnoToWindows(errno);
+    }
+    close(fd);
+    SetLastError(r);
+    return r;
+}
+
+}  // namespace
+
 DWORD SharedSection::Create(std::wstring_view name, std::size_t size,
                             std::optional<unsigned> owner) {
     Close();
@@ -224,16 +242,8 @@ DWORD SharedSection::Create(std::wstring_view name, std::size_t size,
         NamedObjectFile(name, "section"), size, owner, [](int) { return ERROR_SUCCESS; }, &fd);
     if (r != ERROR_SUCCESS && r != ERROR_ALREADY_EXISTS)
         return r;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < size) {
-        close(fd);
-        return SetLastError(ERROR_INVALID_PARAMETER), ERROR_INVALID_PARAMETER;
-    }
-    m_address = MapFile(fd, size);
-    int err = errno;
-    close(fd);
-    if (m_address == nullptr)
-        return SetLastErrorFromErrno(err);
+    if (DWORD m = MapSection(fd, size, &m_address); m != ERROR_SUCCESS)
+        return m;
     m_size = size;
     SetLastError(r);
     return r;
@@ -244,16 +254,8 @@ DWORD SharedSection::Open(std::wstring_view name, std::size_t size) {
     int fd = open(NamedObjectFile(name, "section").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return SetLastErrorFromErrno();
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < size) {
-        close(fd);
-        return SetLastError(ERROR_INVALID_PARAMETER), ERROR_INVALID_PARAMETER;
-    }
-    m_address = MapFile(fd, size);
-    int err = errno;
-    close(fd);
-    if (m_address == nullptr)
-        return SetLastErrorFromErrno(err);
+    if (DWORD m = MapSection(fd, size, &m_address); m != ERROR_SUCCESS)
+        return m;
     m_size = size;
     return ERROR_SUCCESS;
 }
