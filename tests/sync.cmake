@@ -1,0 +1,2 @@
+sv_test(sync_test SOURCES sync_test.cpp LIBS SVCore)
+add_dependencies(sync_test named_object_peer)
