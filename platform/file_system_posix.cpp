@@ -59,8 +59,9 @@ DWORD CreateDirectoryChain(std::wstring_view path) {
         std::wstring part = p.substr(0, pos);
         DWORD r = CreateOneDirectory(part);
         if (r == ERROR_ALREADY_EXISTS) {
-            bool dir = false;
-            if (!PathExists(part, &dir) || !dir) {
+            // A link to a directory serves as a level of the chain, as mkdir treats it.
+            struct stat st {};
+            if (stat(ToUtf8(part).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
                 SetLastError(ERROR_DIRECTORY);
                 return ERROR_DIRECTORY;
             }

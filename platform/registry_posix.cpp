@@ -269,6 +269,10 @@ LONG OpenHive(const Route& route, bool create, std::shared_ptr<Hive>* out) {
     if (rc != SQLITE_OK)
         return FromSqlite(*hive, rc);
     sqlite3_busy_timeout(hive->db, kBusyTimeoutMs);
+    // Root opens files that users write: nothing planted in one (triggers, views, a damaged
+    // schema written on purpose) may run or be trusted.
+    sqlite3_db_config(hive->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(hive->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // In WAL mode NORMAL keeps the hive intact on a crash; a sync per value would make a save of
     // one entry (dozens of values) take a disk flush each.
     if (route.user)
@@ -443,7 +447,9 @@ std::vector<std::wstring> UserHiveNames() {
         if (n.size() <= kExt.size() || n.compare(n.size() - kExt.size(), kExt.size(), kExt) != 0)
             continue;
         std::wstring sid = platform::FromUtf8(n.substr(0, n.size() - kExt.size()));
-        if (platform::UserOfSidText(sid))
+        // Only the one spelling of a user's SID names a hive ("S-1-22-1-01000" is no alias).
+        auto uid = platform::UserOfSidText(sid);
+        if (uid && platform::SidTextOfUser(*uid) == sid)
             names.push_back(sid);
     }
     closedir(dir);
@@ -453,6 +459,16 @@ std::vector<std::wstring> UserHiveNames() {
 
 bool IsUsersKey(const Path& path) {
     if (path.size() != kUsersPath.size())
+        return false;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (!SameName(path[i], kUsersPath[i]))
+            return false;
+    return true;
+}
+
+// The users key or one of its ancestors: deleting it deletes every user's hive.
+bool HoldsUsersKey(const Path& path) {
+    if (path.size() > kUsersPath.size())
         return false;
     for (std::size_t i = 0; i < path.size(); ++i)
         if (!SameName(path[i], kUsersPath[i]))
@@ -472,12 +488,12 @@ LONG DeleteKey(HKEY parent, const wchar_t* subKey, bool tree) {
     if (r != ERROR_SUCCESS)
         return r;
     platform::UniqueRegKey key(raw);
-    if (IsUsersKey(full) && !UserHiveNames().empty() && !tree)
-        return Fail(ERROR_ACCESS_DENIED);
-    if (IsUsersKey(full)) {
+    if (HoldsUsersKey(full) && !UserHiveNames().empty()) {
+        if (!tree)
+            return Fail(ERROR_ACCESS_DENIED);
         for (const auto& sid : UserHiveNames()) {
-            std::wstring name = sid;
-            r = DeleteKey(raw, name.c_str(), true);
+            std::wstring name = L"SOFTWARE\\Ravendel\\Sorvane\\Users\\" + sid;
+            r = DeleteKey(HKEY_LOCAL_MACHINE, name.c_str(), true);
             if (r != ERROR_SUCCESS)
                 return r;
         }
@@ -616,8 +632,9 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* cchName) {
             "SELECT name FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE LIMIT 1 OFFSET ?");
         int rc = s.Bind(1, path).Bind(2, static_cast<int>(index)).Step();
         if (rc == SQLITE_ROW) {
-            found =
-                platform::FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            // A user owns their hive file and may have written anything into it.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            found = platform::FromUtf8(text ? text : "");
             any = true;
             return ERROR_SUCCESS;
         }
@@ -665,11 +682,21 @@ LONG RegRestrictToUser(HKEY key, unsigned int uid) {
         return ERROR_SUCCESS;
     std::string file = HiveFile(key->route);
     for (const char* ext : {"", "-wal", "-shm"}) {
-        std::string f = file + ext;
-        if (geteuid() == 0 && chown(f.c_str(), uid, 0) != 0 && errno != ENOENT)
+        // Through a descriptor of the regular file itself: a link planted in the users folder
+        // must not turn root's chown onto another file.
+        int fd = open((file + ext).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0)
             return Fail(static_cast<LONG>(platform::SetLastErrorFromErrno()));
-        if (chmod(f.c_str(), 0600) != 0 && errno != ENOENT)
-            return Fail(static_cast<LONG>(platform::SetLastErrorFromErrno()));
+        struct stat st {};
+        bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        bool ok = regular && (geteuid() != 0 || fchown(fd, uid, 0) == 0) && fchmod(fd, 0600) == 0;
+        int err = errno;
+        close(fd);
+        if (!ok)
+            return Fail(static_cast<LONG>(regular ? platform::SetLastErrorFromErrno(err)
+                                                  : ERROR_ACCESS_DENIED));
     }
     return ERROR_SUCCESS;
 }

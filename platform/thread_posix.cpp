@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "last_error.h"
 #include "text.h"
@@ -67,6 +68,9 @@ DWORD Thread::Start(std::function<void()> body, std::size_t stackBytes) {
         delete arg;
         return SetLastErrorFromErrno(err);
     }
+    // Wait for the thread to publish its identifier, so that a priority set at once applies.
+    while (state->tid == 0 && !state->ended)
+        std::this_thread::yield();
     m_state = std::move(state);
     return ERROR_SUCCESS;
 }

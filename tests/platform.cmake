@@ -6,4 +6,5 @@ endforeach()
 sv_test(platform_test
   SOURCES registry_test.cpp named_object_test.cpp text_test.cpp
   LIBS SVPlatform)
+target_link_libraries(platform_test PRIVATE SQLite::SQLite3)
 add_dependencies(platform_test registry_peer named_object_peer)

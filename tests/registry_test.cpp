@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,37 @@ TEST_F(Registry, EachUserHasAHiveOfItsOwn) {
     ASSERT_EQ(RegDeleteTreeW(users.get(), MySid().c_str()), 0);
     EXPECT_FALSE(fs::exists(hive));
     EXPECT_EQ(RegOpenKeyExW(users.get(), MySid().c_str(), &raw), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, WhatAUserWritesIntoTheirHiveCannotHurtItsReader) {
+    auto user = Create(MyKey());
+    std::string hive = HivePath(m_root, MySid());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hive.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO keys(path, parent, name) VALUES('x', '', NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    wchar_t name[64];
+    DWORD cch = 64;
+    EXPECT_EQ(RegEnumKeyExW(user.get(), 0, name, &cch), 0);
+    EXPECT_EQ(cch, 0u);
+
+    // Another spelling of the same SID is no second user.
+    fs::copy_file(hive, HivePath(m_root, L"S-1-22-1-01000"));
+    auto users = Create(kUsers);
+    DWORD subKeys = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(users.get(), &subKeys, nullptr), 0);
+    EXPECT_EQ(subKeys, 1u);
+}
+
+TEST_F(Registry, DeletingAnAncestorOfTheUsersKeyDeletesEveryHive) {
+    Create(MyKey() + L"\\Mirror1");
+    ASSERT_TRUE(fs::exists(HivePath(m_root, MySid())));
+    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Ravendel"), 0);
+    EXPECT_FALSE(fs::exists(HivePath(m_root, MySid())));
+    HKEY raw = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, MyKey().c_str(), &raw), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Registry, CorruptHiveIsAnErrorAndIsLeftAsItIs) {
