@@ -13,6 +13,7 @@
 
 #include "CLogFile.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "environment.h"
 #include "last_error.h"
 #include "process.h"
@@ -188,7 +189,7 @@ TEST_F(LogFile, ManyThreadsAppendWholeLines) {
 }
 
 TEST_F(LogFile, ProcessesAppendWholeLinesAndOneMark) {
-    std::string peer = (fs::path(platform::ProgramPath()).parent_path() / "journal_peer").string();
+    std::string peer = test::PeerProgram("journal_peer");
     std::string path = Path("procs.log");
     constexpr int kLines = 300;
     std::vector<platform::ChildProcess> children(3);
@@ -219,7 +220,7 @@ TEST_F(LogFile, ProcessesAppendWholeLinesAndOneMark) {
 }
 
 TEST_F(LogFile, ProcessesAppendWholeSjisLines) {
-    std::string peer = (fs::path(platform::ProgramPath()).parent_path() / "journal_peer").string();
+    std::string peer = test::PeerProgram("journal_peer");
     std::string path = Path("procs-sjis.log");
     std::vector<platform::ChildProcess> children(3);
     for (std::size_t i = 0; i < children.size(); ++i)

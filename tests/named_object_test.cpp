@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "environment.h"
 #include "named_mutex.h"
 #include "process.h"
@@ -16,22 +17,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::WaitResult;
 
-std::string Peer() {
-    return (fs::path(platform::ProgramPath()).parent_path() / "named_object_peer").string();
-}
-
-// Waits for a condition with a generous bound; false when it never came.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::seconds bound = 30s) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 class NamedObjects : public ::testing::Test {
   protected:
     TempRoot m_root;
@@ -41,9 +26,10 @@ TEST_F(NamedObjects, MutexHeldByAnotherProcessTimesOutThenIsAbandonedWhenItDies)
     const wchar_t* name = L"Global\\SV-Mutex-S-1-22-1-1000-IniAccess";
     std::string marker = m_root.File("held");
     platform::ChildProcess holder;
-    ASSERT_EQ(holder.Start(Peer(), {"hold", "Global\\SV-Mutex-S-1-22-1-1000-IniAccess", marker}),
+    ASSERT_EQ(holder.Start(test::PeerProgram("named_object_peer"),
+                           {"hold", "Global\\SV-Mutex-S-1-22-1-1000-IniAccess", marker}),
               0);
-    ASSERT_TRUE(Eventually([&] { return fs::exists(marker); }));
+    ASSERT_TRUE(test::Eventually([&] { return fs::exists(marker); }));
 
     platform::NamedMutex mutex;
     EXPECT_EQ(mutex.Open(name), 0);
@@ -81,7 +67,9 @@ TEST_F(NamedObjects, SectionIsZeroWhenNewAndSharedUnchangedAfterwards) {
     EXPECT_EQ(missing.Open(L"Global\\SV-ShareMem-row", 1968), ERROR_FILE_NOT_FOUND);
 
     platform::ChildProcess writer;
-    ASSERT_EQ(writer.Start(Peer(), {"write", "Global\\SV-ShareMem-row", "1968"}), 0);
+    ASSERT_EQ(writer.Start(test::PeerProgram("named_object_peer"),
+                           {"write", "Global\\SV-ShareMem-row", "1968"}),
+              0);
     ASSERT_EQ(writer.Wait(30s), 0);  // the peer created it
 
     platform::SharedSection section;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "account.h"
 #include "environment.h"
 #include "process.h"
@@ -214,7 +215,7 @@ TEST_F(Registry, CorruptHiveIsAnErrorAndIsLeftAsItIs) {
 
 TEST_F(Registry, ReadersInOtherProcessesSeeOnlyWholeValues) {
     Create(MyKey());
-    std::string peer = (fs::path(platform::ProgramPath()).parent_path() / "registry_peer").string();
+    std::string peer = test::PeerProgram("registry_peer");
     std::string sid = platform::ToUtf8(MySid());
     platform::ChildProcess writer1, writer2, reader;
     ASSERT_EQ(writer1.Start(peer, {"write", sid, "400", "A", "B"}), 0);

@@ -9,6 +9,7 @@
 #include "CSharedMemory.h"
 #include "CThreading.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "environment.h"
 #include "process.h"
 
@@ -17,27 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Peer() {
-    return (fs::path(platform::ProgramPath()).parent_path() / "named_object_peer").string();
-}
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::seconds bound = 30s) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 TEST(CLockAcrossProcesses, WaitsOutAHolderAndTakesOverWhenItDies) {
     TempRoot root;
     std::string marker = root.File("held");
     platform::ChildProcess holder;
-    ASSERT_EQ(holder.Start(Peer(), {"hold", "Global\\SV-Mutex-S-1-22-1-7-IniAccess", marker}), 0);
-    ASSERT_TRUE(Eventually([&] { return fs::exists(marker); }));
+    ASSERT_EQ(holder.Start(test::PeerProgram("named_object_peer"),
+                           {"hold", "Global\\SV-Mutex-S-1-22-1-7-IniAccess", marker}),
+              0);
+    ASSERT_TRUE(test::Eventually([&] { return fs::exists(marker); }));
 
     CLock lock(L"S-1-22-1-7", L"-IniAccess");
     EXPECT_EQ(lock.Create(), 0);  // opened, not created
@@ -87,14 +75,14 @@ TEST(CThreadingWorker, TriggerWakesItAndEndStopsIt) {
     ASSERT_EQ(worker.Start(), 0);
     EXPECT_EQ(worker.IsThreadRunning(), 1);
     worker.StartTriggerProc();
-    EXPECT_TRUE(Eventually([&] { return worker.wakeups == 1; }));
+    EXPECT_TRUE(test::Eventually([&] { return worker.wakeups == 1; }));
     worker.End();
     EXPECT_EQ(worker.IsThreadRunning(), 0);
     EXPECT_EQ(worker.GetEndFlag(), 0);
     // A second start after an end runs again.
     ASSERT_EQ(worker.Start(), 0);
     worker.StartTriggerProc();
-    EXPECT_TRUE(Eventually([&] { return worker.wakeups == 2; }));
+    EXPECT_TRUE(test::Eventually([&] { return worker.wakeups == 2; }));
 }
 
 TEST(CSLockNesting, NestedUnlockKeepsTheLockHeld) {
