@@ -4,8 +4,8 @@
 #include <string>
 
 #include "CEntry.h"
+#include "CSVJournal.h"
 #include "account.h"
-#include "last_error.h"
 #include "registry.h"
 #include "text.h"
 
@@ -28,7 +28,7 @@ int main() {
     if (LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, (userKey + L"\\Mirror1").c_str(), &raw);
         r != 0) {
         std::fprintf(stderr, "レジストリを開けません: %s\n",
-                     platform::ToUtf8(platform::ErrorText(r)).c_str());
+                     platform::ToUtf8(CSVJournal::GetMessageW(static_cast<DWORD>(r))).c_str());
         return 1;
     }
     platform::UniqueRegKey key(raw);
@@ -45,7 +45,7 @@ int main() {
     entry.SetTimerAt(0, L"毎日", L"0 30 2 * * *", L"02:30", L"D");
     if (LONG r = entry.SetEntry(key.get(), L"Mirror1"); r != 0) {
         std::fprintf(stderr, "エントリを書き込めません: %s\n",
-                     platform::ToUtf8(platform::ErrorText(r)).c_str());
+                     platform::ToUtf8(CSVJournal::GetMessageW(static_cast<DWORD>(r))).c_str());
         return 1;
     }
     std::printf("エントリを書き込みました: %s\n",
@@ -54,7 +54,7 @@ int main() {
     CEntry back;
     if (LONG r = back.GetEntry(key.get(), L"Mirror1"); r != 0) {
         std::fprintf(stderr, "エントリを読み込めません: %s\n",
-                     platform::ToUtf8(platform::ErrorText(r)).c_str());
+                     platform::ToUtf8(CSVJournal::GetMessageW(static_cast<DWORD>(r))).c_str());
         return 1;
     }
     std::printf("読み戻したエントリ:\n");
