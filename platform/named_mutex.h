@@ -1,6 +1,8 @@
-// Named mutexes shared by every process of the machine: a robust, recursive, process-shared
-// mutex in a small file of the runtime folder. A holder that dies leaves the mutex abandoned;
-// the next waiter gets it and is told so.
+// Named mutexes and sections shared by every process of the machine, each a small file of the
+// runtime folder. A mutex is robust, recursive and process-shared: a holder that dies leaves it
+// abandoned; the next waiter gets it and is told so. An object lives while any process has a
+// handle on it; when the last handle closes (or its process dies) the object is gone, and the
+// next Create makes a new, zeroed one.
 //
 //   platform::NamedMutex m;
 //   if (m.Create(L"Global\\SV-Mutex-x") == 0 || == ERROR_ALREADY_EXISTS) {
@@ -21,8 +23,8 @@ enum class WaitResult { ACQUIRED, ABANDONED, TIMEOUT, FAILED };
 // other than letters, digits, '-', '.' and '_' escaped so that a name never leaves the folder).
 [[nodiscard]] std::string NamedObjectFile(std::wstring_view name, const char* kind);
 
-// One handle on a named mutex; move-only. Closing does not release a held mutex (as on Windows,
-// the mutex then counts as abandoned once this thread ends... here: once the process ends).
+// One handle on a named mutex; move-only. Closing does not release a held mutex; the mutex then
+// counts as abandoned once the process ends.
 class NamedMutex {
   public:
     NamedMutex() = default;
@@ -47,7 +49,11 @@ class NamedMutex {
 
   private:
     struct Shared;
+    DWORD Adopt(const std::string& file, int fd);
+
     Shared* m_shared = nullptr;
+    int m_fd = -1;  // keeps the object alive; the last handle closed removes it
+    std::string m_file;
 };
 
 // A named shared section: a file of the runtime folder mapped into memory, zero-filled when new.
@@ -71,8 +77,12 @@ class SharedSection {
     void Close();
 
   private:
+    DWORD Adopt(const std::string& file, int fd, std::size_t size);
+
     void* m_address = nullptr;
     std::size_t m_size = 0;
+    int m_fd = -1;
+    std::string m_file;
 };
 
 }  // namespace platform

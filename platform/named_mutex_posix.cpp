@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include "last_error.h"
 #include "machine_root.h"
@@ -41,6 +43,40 @@ std::string Escape(std::wstring_view name) {
     return out;
 }
 
+// An object's file lives as long as a handle on it, as a named object does: every handle holds a
+// shared flock on the file, and the handle that closes last (it alone can turn its lock
+// exclusive) removes the file. A file that nobody holds was left by processes that died; it is
+// removed when found, so a new object starts from zero again.
+
+bool IsPublished(const std::string& file, int fd) {
+    struct stat mine {
+    }, named{};
+    return fstat(fd, &mine) == 0 && stat(file.c_str(), &named) == 0 &&
+           mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
+}
+
+// Opens the published object and joins its holders: the descriptor, or -1 with errno (ENOENT
+// when there is no live object of that name).
+int JoinExisting(const std::string& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return -1;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (IsPublished(file, fd))
+                unlink(file.c_str());
+            close(fd);
+            continue;
+        }
+        // Blocks only while a last closer removes the file.
+        if (flock(fd, LOCK_SH) == 0 && IsPublished(file, fd))
+            return fd;
+        close(fd);
+    }
+    errno = ENOENT;
+    return -1;
+}
+
 // Makes the object's file complete under a private name, then publishes it with link(), which
 // fails if another process published first. So an opener never sees a half-made object.
 // `fill` prepares the open descriptor. Returns the published file's descriptor through `fd`:
@@ -49,7 +85,7 @@ template <typename Fill>
 DWORD CreatePublished(const std::string& file, std::size_t size, std::optional<unsigned> owner,
                       Fill fill, int* fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *fd = open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        *fd = JoinExisting(file);
         if (*fd >= 0)
             return ERROR_ALREADY_EXISTS;
         if (errno != ENOENT)
@@ -61,7 +97,7 @@ DWORD CreatePublished(const std::string& file, std::size_t size, std::optional<u
         if (t < 0)
             return SetLastErrorFromErrno();
         DWORD r = ERROR_SUCCESS;
-        if (ftruncate(t, static_cast<off_t>(size)) != 0 ||
+        if (ftruncate(t, static_cast<off_t>(size)) != 0 || flock(t, LOCK_SH) != 0 ||
             (owner && geteuid() == 0 && fchown(t, *owner, static_cast<gid_t>(-1)) != 0)) {
             r = ErrnoToWindows(errno);
         } else {
@@ -81,6 +117,15 @@ DWORD CreatePublished(const std::string& file, std::size_t size, std::optional<u
             return SetLastErrorFromErrno(err);
     }
     return SetLastError(ERROR_BUSY), ERROR_BUSY;
+}
+
+// Leaves the object: the last holder removes its file.
+void Leave(const std::string& file, int fd) {
+    if (fd < 0)
+        return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsPublished(file, fd))
+        unlink(file.c_str());
+    close(fd);
 }
 
 void* MapFile(int fd, std::size_t size) {
@@ -109,15 +154,17 @@ std::string NamedObjectFile(std::wstring_view name, const char* kind) {
     return GetMachineRoot().runtime + "/" + kind + "." + Escape(name);
 }
 
-NamedMutex::NamedMutex(NamedMutex&& other) noexcept : m_shared(other.m_shared) {
-    other.m_shared = nullptr;
-}
+NamedMutex::NamedMutex(NamedMutex&& other) noexcept
+    : m_shared(std::exchange(other.m_shared, nullptr)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_file(std::move(other.m_file)) {}
 
 NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
     if (this != &other) {
         Close();
-        m_shared = other.m_shared;
-        other.m_shared = nullptr;
+        m_shared = std::exchange(other.m_shared, nullptr);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_file = std::move(other.m_file);
     }
     return *this;
 }
@@ -128,29 +175,36 @@ NamedMutex::~NamedMutex() {
 
 DWORD NamedMutex::Create(std::wstring_view name, std::optional<unsigned> owner) {
     Close();
+    std::string file = NamedObjectFile(name, "mutex");
     int fd = -1;
-    DWORD r =
-        CreatePublished(NamedObjectFile(name, "mutex"), sizeof(Shared), owner, InitMutex, &fd);
+    DWORD r = CreatePublished(file, sizeof(Shared), owner, InitMutex, &fd);
     if (r != ERROR_SUCCESS && r != ERROR_ALREADY_EXISTS)
         return r;
-    m_shared = static_cast<Shared*>(MapFile(fd, sizeof(Shared)));
-    int err = errno;
-    close(fd);
-    if (m_shared == nullptr)
-        return SetLastErrorFromErrno(err);
+    if (DWORD m = Adopt(file, fd); m != ERROR_SUCCESS)
+        return m;
     SetLastError(r);
     return r;
 }
 
 DWORD NamedMutex::Open(std::wstring_view name) {
     Close();
-    int fd = open(NamedObjectFile(name, "mutex").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    std::string file = NamedObjectFile(name, "mutex");
+    int fd = JoinExisting(file);
     if (fd < 0)
         return SetLastErrorFromErrno();
+    return Adopt(file, fd);
+}
+
+DWORD NamedMutex::Adopt(const std::string& file, int fd) {
     m_shared = static_cast<Shared*>(MapFile(fd, sizeof(Shared)));
-    int err = errno;
-    close(fd);
-    return m_shared == nullptr ? SetLastErrorFromErrno(err) : ERROR_SUCCESS;
+    if (m_shared == nullptr) {
+        DWORD r = SetLastErrorFromErrno();
+        Leave(file, fd);
+        return r;
+    }
+    m_fd = fd;
+    m_file = file;
+    return ERROR_SUCCESS;
 }
 
 WaitResult NamedMutex::Wait(std::chrono::milliseconds timeout) {
@@ -193,21 +247,23 @@ void NamedMutex::Close() {
     if (m_shared)
         munmap(m_shared, sizeof(Shared));
     m_shared = nullptr;
+    Leave(m_file, std::exchange(m_fd, -1));
+    m_file.clear();
 }
 
 SharedSection::SharedSection(SharedSection&& other) noexcept
-    : m_address(other.m_address), m_size(other.m_size) {
-    other.m_address = nullptr;
-    other.m_size = 0;
-}
+    : m_address(std::exchange(other.m_address, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_file(std::move(other.m_file)) {}
 
 SharedSection& SharedSection::operator=(SharedSection&& other) noexcept {
     if (this != &other) {
         Close();
-        m_address = other.m_address;
-        m_size = other.m_size;
-        other.m_address = nullptr;
-        other.m_size = 0;
+        m_address = std::exchange(other.m_address, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_file = std::move(other.m_file);
     }
     return *this;
 }
@@ -216,48 +272,48 @@ SharedSection::~SharedSection() {
     Close();
 }
 
-namespace {
-
-// Maps `size` bytes of the section file `fd` (closing it), refusing a file smaller than that.
-DWORD MapSection(int fd, std::size_t size, void** address) {
-    struct stat st {};
-    DWORD r = ERROR_SUCCESS;
-    if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < size) {
-        r = ERROR_INVALID_PARAMETER;
-    } else if ((*address = MapFile(fd, size)) == nullptr) {
-        r = ErrnoToWindows(errno);
-    }
-    close(fd);
-    SetLastError(r);
-    return r;
-}
-
-}  // namespace
-
 DWORD SharedSection::Create(std::wstring_view name, std::size_t size,
                             std::optional<unsigned> owner) {
     Close();
+    std::string file = NamedObjectFile(name, "section");
     int fd = -1;
     DWORD r = CreatePublished(
-        NamedObjectFile(name, "section"), size, owner, [](int) { return ERROR_SUCCESS; }, &fd);
+        file, size, owner, [](int) { return ERROR_SUCCESS; }, &fd);
     if (r != ERROR_SUCCESS && r != ERROR_ALREADY_EXISTS)
         return r;
-    if (DWORD m = MapSection(fd, size, &m_address); m != ERROR_SUCCESS)
+    if (DWORD m = Adopt(file, fd, size); m != ERROR_SUCCESS)
         return m;
-    m_size = size;
     SetLastError(r);
     return r;
 }
 
 DWORD SharedSection::Open(std::wstring_view name, std::size_t size) {
     Close();
-    int fd = open(NamedObjectFile(name, "section").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    std::string file = NamedObjectFile(name, "section");
+    int fd = JoinExisting(file);
     if (fd < 0)
         return SetLastErrorFromErrno();
-    if (DWORD m = MapSection(fd, size, &m_address); m != ERROR_SUCCESS)
-        return m;
+    return Adopt(file, fd, size);
+}
+
+// Maps `size` bytes, refusing a file smaller than that.
+DWORD SharedSection::Adopt(const std::string& file, int fd, std::size_t size) {
+    struct stat st {};
+    DWORD r = ERROR_SUCCESS;
+    if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < size) {
+        r = ERROR_INVALID_PARAMETER;
+    } else if ((m_address = MapFile(fd, size)) == nullptr) {
+        r = ErrnoToWindows(errno);
+    }
+    SetLastError(r);
+    if (r != ERROR_SUCCESS) {
+        Leave(file, fd);
+        return r;
+    }
     m_size = size;
-    return ERROR_SUCCESS;
+    m_fd = fd;
+    m_file = file;
+    return r;
 }
 
 void SharedSection::Close() {
@@ -265,6 +321,8 @@ void SharedSection::Close() {
         munmap(m_address, m_size);
     m_address = nullptr;
     m_size = 0;
+    Leave(m_file, std::exchange(m_fd, -1));
+    m_file.clear();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // A second process for the named-object tests.
 //   named_object_peer hold NAME MARKER    takes the mutex, creates MARKER, then sleeps until killed
-//   named_object_peer write NAME SIZE     creates the section and writes "peer" at its start
+//   named_object_peer write NAME SIZE MARKER   creates the section, writes "peer" at its start,
+//                                              creates MARKER, then holds it until killed
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +29,17 @@ int main(int argc, char** argv) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    if (mode == "write") {
+    if (mode == "write" && argc >= 5) {
         platform::SharedSection section;
         DWORD r = section.Create(name, static_cast<std::size_t>(std::atoi(argv[3])));
         if (r != 0 && r != ERROR_ALREADY_EXISTS)
             return 2;
+        if (r != 0)
+            return 1;
         std::memcpy(section.Address(), "peer", 4);
-        return r == 0 ? 0 : 1;
+        std::ofstream(argv[4]) << "written";
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     return 2;
 }

@@ -62,29 +62,55 @@ TEST_F(NamedObjects, MutexIsExclusiveBetweenThreads) {
     again.join();
 }
 
-TEST_F(NamedObjects, SectionIsZeroWhenNewAndSharedUnchangedAfterwards) {
+TEST_F(NamedObjects, SectionIsZeroWhenNewSharedUnchangedAndGoneWithItsLastHolder) {
+    const wchar_t* name = L"Global\\SV-ShareMem-row";
     platform::SharedSection missing;
-    EXPECT_EQ(missing.Open(L"Global\\SV-ShareMem-row", 1968), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing.Open(name, 1968), ERROR_FILE_NOT_FOUND);
 
+    std::string marker = m_root.File("written");
     platform::ChildProcess writer;
     ASSERT_EQ(writer.Start(test::PeerProgram("named_object_peer"),
-                           {"write", "Global\\SV-ShareMem-row", "1968"}),
+                           {"write", "Global\\SV-ShareMem-row", "1968", marker}),
               0);
-    ASSERT_EQ(writer.Wait(30s), 0);  // the peer created it
+    ASSERT_TRUE(test::Eventually([&] { return fs::exists(marker); }));
 
-    platform::SharedSection section;
-    ASSERT_EQ(section.Create(L"Global\\SV-ShareMem-row", 1968), ERROR_ALREADY_EXISTS);
-    const auto* bytes = static_cast<const char*>(section.Address());
-    EXPECT_EQ(std::memcmp(bytes, "peer", 4), 0);
-    for (std::size_t i = 4; i < 1968; ++i)
-        ASSERT_EQ(bytes[i], 0) << i;
-    EXPECT_EQ(
-        fs::status(platform::NamedObjectFile(L"Global\\SV-ShareMem-row", "section")).permissions() &
-            fs::perms::all,
-        fs::perms::owner_read | fs::perms::owner_write);
-    // A larger view than the section holds is refused, not mapped past its end.
-    platform::SharedSection tooBig;
-    EXPECT_EQ(tooBig.Open(L"Global\\SV-ShareMem-row", 4096), ERROR_INVALID_PARAMETER);
+    {
+        platform::SharedSection section;
+        ASSERT_EQ(section.Create(name, 1968), ERROR_ALREADY_EXISTS);
+        const auto* bytes = static_cast<const char*>(section.Address());
+        EXPECT_EQ(std::memcmp(bytes, "peer", 4), 0);
+        for (std::size_t i = 4; i < 1968; ++i)
+            ASSERT_EQ(bytes[i], 0) << i;
+        EXPECT_EQ(
+            fs::status(platform::NamedObjectFile(name, "section")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+        // A larger view than the section holds is refused, not mapped past its end.
+        platform::SharedSection tooBig;
+        EXPECT_EQ(tooBig.Open(name, 4096), ERROR_INVALID_PARAMETER);
+    }
+
+    // The writer, killed, is the last holder: its section is gone and a new one starts at zero.
+    writer.Kill();
+    EXPECT_EQ(missing.Open(name, 1968), ERROR_FILE_NOT_FOUND);
+    platform::SharedSection fresh;
+    ASSERT_EQ(fresh.Create(name, 1968), 0);
+    EXPECT_EQ(static_cast<const char*>(fresh.Address())[0], 0);
+    fresh.Close();
+    EXPECT_FALSE(fs::exists(platform::NamedObjectFile(name, "section")));
+}
+
+TEST_F(NamedObjects, MutexLivesWhileAnyHandleIsOpen) {
+    const wchar_t* name = L"Global\\SV-Mutex-life";
+    platform::NamedMutex first, second;
+    ASSERT_EQ(first.Create(name), 0);
+    ASSERT_EQ(second.Open(name), 0);
+    first.Close();
+    platform::NamedMutex third;
+    EXPECT_EQ(third.Open(name), 0);
+    second.Close();
+    third.Close();
+    EXPECT_EQ(third.Open(name), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(third.Create(name), 0);
 }
 
 TEST(NamedObjectFile, HostileNamesStayInTheRuntimeFolder) {
