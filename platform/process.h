@@ -20,8 +20,10 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
-    // Starts `program` (a path) with `args` (without the program name). 0 or a Windows code.
-    [[nodiscard]] DWORD Start(const std::string& program, const std::vector<std::string>& args);
+    // Starts `program` (a path) with `args` (without the program name); with `outputFile`, its
+    // standard output and error go to that file. 0 or a Windows code.
+    [[nodiscard]] DWORD Start(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& outputFile = {});
     [[nodiscard]] bool IsRunning() const { return m_pid > 0; }
     [[nodiscard]] int Pid() const { return m_pid; }
     // Exit code once it ended (128 + signal when killed); nullopt when still running at `timeout`.

@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,14 +33,23 @@ ChildProcess::~ChildProcess() {
         Wait();
 }
 
-DWORD ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+DWORD ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& outputFile) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = -1;
-    int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0)
         return SetLastErrorFromErrno(err);
     m_pid = pid;
