@@ -1,0 +1,3 @@
+#include "CFileTracking.h"
+
+CFileTracking::~CFileTracking() = default;

@@ -1,0 +1,56 @@
+// CListSort2: the entries of one directory (attribute word, last-write time, name), kept unique
+// and in PathNameComp order of their names, so that a walk delivers them in the engine's order.
+// A name equal to one already present under that order (differing only in letter case) is
+// dropped: the first one added stays.
+// Ownership: the list owns copies of what it is given. Threads: one thread at a time.
+//
+//   CListSort2 list;
+//   list.add(&findData);  ...
+//   list.MoveFirst();
+//   for (const wchar_t* name = list.GetNext(); name != CListSort2::EndOfList();
+//        name = list.GetNext())
+//       Use(*list.GetAttr());     // after the last entry the list is empty
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "win_types.h"
+
+class CListSort2 {
+  public:
+    CListSort2();
+    CListSort2(const CListSort2&) = delete;
+    CListSort2& operator=(const CListSort2&) = delete;
+    virtual ~CListSort2();
+
+    // Inserts the entry's attribute word, last-write time and name; 0. The read position moves
+    // to the end. A cFileName without its terminating NUL is refused: ERROR_INVALID_NAME.
+    virtual int add(const WIN32_FIND_DATAW* entry);
+    // Read position to the first entry; the current entry becomes all zero.
+    virtual void MoveFirst();
+    // The next entry's name, with GetAttr filled (every other field zero). Past the last entry
+    // the list is emptied and EndOfList() is returned, never null.
+    virtual const wchar_t* GetNext();
+    // The current entry.
+    virtual const WIN32_FIND_DATAW* GetAttr() const;
+    virtual void Clear();
+
+    // What GetNext returns past the last entry: the value -1 as a text pointer.
+    static const wchar_t* EndOfList() { return reinterpret_cast<const wchar_t*>(-1); }
+
+  private:
+    struct SEntry {
+        DWORD Attributes;
+        FILETIME LastWrite;
+        std::wstring Name;
+    };
+    struct SNameOrder {
+        bool operator()(const SEntry& a, const SEntry& b) const;
+    };
+    using Entries = std::set<SEntry, SNameOrder>;
+
+    Entries m_entries;
+    Entries::const_iterator m_position;
+    WIN32_FIND_DATAW m_current{};
+};
