@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "CDuplex.h"
 #include "CLock.h"
 #include "CSharedMemory.h"
 #include "CThreading.h"
@@ -57,6 +58,41 @@ TEST(CSharedMemorySection, SharesTheMutexOfTheLockOfTheSameName) {
     CSharedMemory again(L"row", 1968);
     ASSERT_EQ(again.Open(), 0);
     EXPECT_EQ(static_cast<unsigned char*>(again.GetAddress())[0], 3);
+}
+
+TEST(CSharedMemorySection, AHolderKilledWithTheMutexDoesNotBlockTheOthers) {
+    TempRoot root;
+    std::string marker = root.File("held");
+    CSharedMemory row(L"row", 1968);
+    ASSERT_EQ(row.Create(), 0);
+    platform::ChildProcess holder;
+    ASSERT_EQ(holder.Start(test::PeerProgram("named_object_peer"),
+                           {"hold", "Global\\SV-Mutex-row", marker}),
+              0);
+    ASSERT_TRUE(test::Eventually([&] { return fs::exists(marker); }));
+    holder.Kill();
+    EXPECT_NE(row.Lock(), nullptr);
+    EXPECT_EQ(row.UnLock(), 0);
+}
+
+TEST(CDuplexInstances, ASecondInstanceActivatesTheFirstAndQuits) {
+    TempRoot root;
+    const wchar_t* section = L"Sorvane Runtime Mapping-S-1-22-1-7";
+    const wchar_t* mutex = L"Sorvane Mutex Object-S-1-22-1-7";
+    auto firstWindow = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
+    CDuplex first;
+    ASSERT_EQ(first.Create(&firstWindow, section, mutex), 0);
+
+    DWORD activated = 0;
+    HWND secondWindow = nullptr;
+    CDuplex second([&](DWORD window) { activated = window; });
+    EXPECT_EQ(second.Create(&secondWindow, section, mutex), -1);
+    EXPECT_EQ(activated, 0x1234u);
+
+    // Once the first instance is gone, the next one is first again.
+    EXPECT_EQ(first.Release(), 0);
+    CDuplex third;
+    EXPECT_EQ(third.Create(&secondWindow, section, mutex), 0);
 }
 
 class Sleeper : public CThreading {
