@@ -1,0 +1,132 @@
+// File and directory operations with Windows results: what CW2000, the folder records, the file
+// lists and the history list need from the OS. Paths are wide texts (UTF-8 to the OS). No
+// function ever follows a symbolic link: a link is an object of its own (copied as a link,
+// deleted as a link, its own times). Special files (FIFOs, sockets, devices) are never opened.
+// Each function returns 0 or a Windows code and leaves that code as the thread's last error
+// (unless said otherwise).
+//
+//   WIN32_FILE_ATTRIBUTE_DATA data;
+//   if (platform::GetFileAttributeData(L"/data/a.txt", &data) == 0) Use(data.ftLastWriteTime);
+//   platform::CopyFile(L"/data/a.txt", L"/backup/a.txt", false);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "win_types.h"
+
+namespace platform {
+
+// Attribute word, times and size of `path` (of a link itself), with the attribute rules of the
+// directory listing (directory 0x10, read-only 0x1, hidden 0x2, system 0x4, link 0x400, else
+// 0x80). ERROR_FILE_NOT_FOUND when the last component is missing, ERROR_PATH_NOT_FOUND when a
+// directory above it is, ERROR_ACCESS_DENIED, ...
+[[nodiscard]] DWORD GetFileAttributeData(std::wstring_view path, WIN32_FILE_ATTRIBUTE_DATA* out);
+
+// Applies the read-only bit (0x1) of `attributes`: set removes the owner's write permission,
+// clear gives it back. The other bits come from names and file types here and are ignored.
+[[nodiscard]] DWORD SetFileAttributes(std::wstring_view path, DWORD attributes);
+
+// Copies a regular file's contents (kernel fast paths first: reflink, copy_file_range, then
+// read/write), its permission bits and its last-write time; or a symbolic link as a link with the
+// same target text. The copy is made under a temporary name in the target's directory and
+// renamed over `to` only when complete, so a failure (a full disk, a vanished source) leaves the
+// old target intact and no stray file. `failIfExists`: ERROR_FILE_EXISTS when `to` exists.
+// A special file is refused with ERROR_ACCESS_DENIED; a directory with ERROR_ACCESS_DENIED; a
+// read-only target (owner without write permission) with ERROR_ACCESS_DENIED, as on Windows.
+[[nodiscard]] DWORD CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
+
+// Removes a file, link or special file; a directory gives ERROR_ACCESS_DENIED, a read-only file
+// (owner without write permission) ERROR_ACCESS_DENIED as on Windows.
+[[nodiscard]] DWORD DeleteFile(std::wstring_view path);
+// Removes an empty directory: ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a non-directory,
+// ERROR_ACCESS_DENIED for a read-only directory, ...
+[[nodiscard]] DWORD RemoveDirectory(std::wstring_view path);
+// One directory (mode 0777 less the umask): ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND, ...
+[[nodiscard]] DWORD CreateDirectory(std::wstring_view path);
+// One directory with the permission bits of `templateDirectory`.
+[[nodiscard]] DWORD CreateDirectoryFrom(std::wstring_view templateDirectory,
+                                        std::wstring_view path);
+// A hard link `newName` to the file `existing`: ERROR_ALREADY_EXISTS, ERROR_FILE_NOT_FOUND, ...
+[[nodiscard]] DWORD CreateHardLink(std::wstring_view newName, std::wstring_view existing);
+// Removes a file, link or whole directory tree permanently (the shell's delete without undo),
+// never following a link. A missing path is ERROR_FILE_NOT_FOUND.
+[[nodiscard]] DWORD DeleteTree(std::wstring_view path);
+
+// Sets only the last-write time of `path` (a link itself), exactly (100-ns ticks); the access
+// time is kept. A regular file whose owner has no write permission is refused with
+// ERROR_ACCESS_DENIED, as Windows refuses to open a read-only file for writing.
+[[nodiscard]] DWORD SetLastWriteTime(std::wstring_view path, const FILETIME& time);
+
+// Share modes for FileHold, as Windows gives them.
+inline constexpr DWORD FILE_SHARE_READ = 1;
+inline constexpr DWORD FILE_SHARE_WRITE = 2;
+inline constexpr DWORD FILE_SHARE_DELETE = 4;
+
+// A file held open so that cooperating programs keep off it while it is compared and copied:
+// without FILE_SHARE_WRITE in the share mode it takes a shared advisory lock (others may still
+// read; an exclusive holder makes the open fail with ERROR_SHARING_VIOLATION). Directories,
+// links and special files are never opened: Open refuses them with ERROR_ACCESS_DENIED. Move-only.
+class FileHold {
+  public:
+    FileHold() = default;
+    FileHold(FileHold&& other) noexcept;
+    FileHold& operator=(FileHold&& other) noexcept;
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    ~FileHold();
+
+    [[nodiscard]] DWORD Open(std::wstring_view path, DWORD shareMode);
+    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+  private:
+    int m_fd = -1;
+};
+
+// The size of the file at `path` (0 for anything that is not a regular file); nothing read.
+[[nodiscard]] DWORD GetFileSize(std::wstring_view path, std::uint64_t* size);
+
+// Security parts, as Windows names them.
+inline constexpr DWORD OWNER_SECURITY_INFORMATION = 0x1;
+inline constexpr DWORD GROUP_SECURITY_INFORMATION = 0x2;
+inline constexpr DWORD DACL_SECURITY_INFORMATION = 0x4;
+inline constexpr DWORD SACL_SECURITY_INFORMATION = 0x8;
+
+// The security of one file-system object: owner and group, and as its DACL the permission bits
+// with the POSIX access ACL (and, for a directory, its default ACL). No SACL exists here.
+class FileSecurity {
+  public:
+    FileSecurity();
+    FileSecurity(FileSecurity&&) noexcept;
+    FileSecurity& operator=(FileSecurity&&) noexcept;
+    ~FileSecurity();
+
+    // Reads the `parts` of `path` (a link itself is never asked: ERROR_ACCESS_DENIED for a link).
+    [[nodiscard]] DWORD Read(std::wstring_view path, DWORD parts);
+    // Applies the parts read (limited to `parts`) to `path`. Owner and group need privileges;
+    // refused changes give ERROR_ACCESS_DENIED (ERROR_PRIVILEGE_NOT_HELD would say the same).
+    [[nodiscard]] DWORD Apply(std::wstring_view path, DWORD parts) const;
+    void Clear();
+    [[nodiscard]] DWORD Parts() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A small named list stored with a directory (the history list): an extended attribute of the
+// directory where the file system takes it and the bytes fit, else a hidden file in the
+// directory, ".sorvane-" followed by the name (see NamedStreamFile). Writing replaces the
+// whole content at once (a reader sees the old or the new content).
+// ERROR_FILE_NOT_FOUND when there is no such list.
+[[nodiscard]] DWORD ReadNamedStream(std::wstring_view directory, std::wstring_view name,
+                                    std::string* bytes);
+[[nodiscard]] DWORD WriteNamedStream(std::wstring_view directory, std::wstring_view name,
+                                     std::string_view bytes);
+// The hidden file's name (no directory) that holds the named list when an attribute cannot.
+[[nodiscard]] std::wstring NamedStreamFile(std::wstring_view name);
+
+}  // namespace platform
