@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "file_status_posix.h"
 #include "file_system.h"
-#include "file_time.h"
 #include "last_error.h"
 #include "text.h"
 
@@ -27,66 +27,6 @@ struct DirectoryReader::Impl {
 };
 
 namespace {
-
-// What one entry is: the entry itself, never what a link points to.
-struct EntryStatus {
-    mode_t mode = 0;
-    std::int64_t size = 0;
-    timespec lastWrite{};
-    timespec lastAccess{};
-    timespec creation{};
-};
-
-timespec FromStatx(const struct statx_timestamp& t) {
-    return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
-}
-
-// One status call per entry. statx also gives the birth time; where the kernel or a sandbox
-// refuses it, fstatat stands in and the change time serves as creation time. 0 or errno.
-int ReadStatus(int dirFd, const char* name, EntryStatus* out) {
-    struct statx sx {};
-    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME,
-              &sx) == 0) {
-        out->mode = sx.stx_mode;
-        out->size = static_cast<std::int64_t>(sx.stx_size);
-        out->lastWrite = FromStatx(sx.stx_mtime);
-        out->lastAccess = FromStatx(sx.stx_atime);
-        out->creation = FromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
-        return 0;
-    }
-    if (errno != ENOSYS && errno != EPERM)
-        return errno;
-    struct stat st {};
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    out->mode = st.st_mode;
-    out->size = st.st_size;
-    out->lastWrite = st.st_mtim;
-    out->lastAccess = st.st_atim;
-    out->creation = st.st_ctim;
-    return 0;
-}
-
-FILETIME ToFileTime(const timespec& t) {
-    FileTicks ticks = FileTicks::FromUnix(t.tv_sec, t.tv_nsec);
-    // A time before 1601 has no FILETIME; the earliest one stands for it.
-    return (ticks.value < 0 ? FileTicks{} : ticks).ToFileTime();
-}
-
-DWORD AttributesOf(mode_t mode, std::string_view name) {
-    DWORD attributes = 0;
-    if (S_ISDIR(mode))
-        attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    else if (S_ISLNK(mode))
-        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    else if (S_ISSOCK(mode) || S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode))
-        attributes |= FILE_ATTRIBUTE_SYSTEM;
-    if ((mode & S_IWUSR) == 0)
-        attributes |= FILE_ATTRIBUTE_READONLY;
-    if (name.starts_with('.'))
-        attributes |= FILE_ATTRIBUTE_HIDDEN;
-    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-}
 
 // FromUtf8 leaves a byte sequence it cannot decode as a value outside Unicode.
 bool IsWholeText(std::wstring_view text) {
@@ -105,12 +45,6 @@ DWORD OpenFailure(const std::string& path, int err) {
     if (lstat(path.c_str(), &st) == 0)
         return ERROR_DIRECTORY;
     return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToWindows(errno);
-}
-
-// Leaves `code` as the thread's last error and returns it.
-DWORD Report(DWORD code) {
-    SetLastError(code);
-    return code;
 }
 
 }  // namespace

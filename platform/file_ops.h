@@ -3,7 +3,8 @@
 // function ever follows a symbolic link: a link is an object of its own (copied as a link,
 // deleted as a link, its own times). Special files (FIFOs, sockets, devices) are never opened.
 // Each function returns 0 or a Windows code and leaves that code as the thread's last error
-// (unless said otherwise).
+// (unless said otherwise). Trailing separators are ignored (so a link in the last component is
+// still not followed). Threads: any; FileHold and FileSecurity one thread at a time per object.
 //
 //   WIN32_FILE_ATTRIBUTE_DATA data;
 //   if (platform::GetFileAttributeData(L"/data/a.txt", &data) == 0) Use(data.ftLastWriteTime);
@@ -22,37 +23,56 @@ namespace platform {
 // Attribute word, times and size of `path` (of a link itself), with the attribute rules of the
 // directory listing (directory 0x10, read-only 0x1, hidden 0x2, system 0x4, link 0x400, else
 // 0x80). ERROR_FILE_NOT_FOUND when the last component is missing, ERROR_PATH_NOT_FOUND when a
-// directory above it is, ERROR_ACCESS_DENIED, ...
+// directory above it is (or is no directory), ERROR_ACCESS_DENIED, ...
 [[nodiscard]] DWORD GetFileAttributeData(std::wstring_view path, WIN32_FILE_ATTRIBUTE_DATA* out);
 
 // Applies the read-only bit (0x1) of `attributes`: set removes the owner's write permission,
-// clear gives it back. The other bits come from names and file types here and are ignored.
+// clear gives it back. The other bits come from names and file types here and are ignored. A
+// link has no permissions of its own: nothing to do.
 [[nodiscard]] DWORD SetFileAttributes(std::wstring_view path, DWORD attributes);
 
 // Copies a regular file's contents (kernel fast paths first: reflink, copy_file_range, then
-// read/write), its permission bits and its last-write time; or a symbolic link as a link with the
-// same target text. The copy is made under a temporary name in the target's directory and
-// renamed over `to` only when complete, so a failure (a full disk, a vanished source) leaves the
-// old target intact and no stray file. `failIfExists`: ERROR_FILE_EXISTS when `to` exists.
-// A special file is refused with ERROR_ACCESS_DENIED; a directory with ERROR_ACCESS_DENIED; a
-// read-only target (owner without write permission) with ERROR_ACCESS_DENIED, as on Windows.
+// read/write), its permission bits and its last-write time (to the nanosecond, as it was when the
+// copy began, so a source changed meanwhile is copied again next time); or a symbolic link as a
+// link with the same target text and time. The copy is made as an unnamed file in the target's
+// directory (a hidden ".sorvane-tmp-" name where the file system has no unnamed files) and put
+// in place of `to` in one rename only when complete, so a failure (a full disk, a vanished source,
+// the process killed) leaves the old target intact and no stray file; another name hard-linked
+// to the old target keeps the old contents. `failIfExists`: ERROR_FILE_EXISTS when `to` exists,
+// also when it appears during the copy.
+// Refused with ERROR_ACCESS_DENIED: a special file or a directory as source (never opened); a
+// directory or a read-only regular file (owner without write permission) as target, as on
+// Windows; a file in use: a source held exclusively (FileHold with share mode 0 or
+// FILE_SHARE_DELETE alone), a target held against writers (FileHold without FILE_SHARE_WRITE).
+// Windows reports a file in use that cannot be replaced (a running program) as access denied
+// too, which the retry policy of CW2000 treats as passing. A missing source: ERROR_FILE_NOT_FOUND
+// (or ERROR_PATH_NOT_FOUND). No room: ERROR_DISK_FULL, also when the target's file system or the
+// process's file-size limit cannot take a file this large (EFBIG): to the caller both mean the
+// target cannot take the file.
 [[nodiscard]] DWORD CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
 
 // Removes a file, link or special file; a directory gives ERROR_ACCESS_DENIED, a read-only file
-// (owner without write permission) ERROR_ACCESS_DENIED as on Windows.
+// (owner without write permission) ERROR_ACCESS_DENIED as on Windows. Holds are not asked.
 [[nodiscard]] DWORD DeleteFile(std::wstring_view path);
 // Removes an empty directory: ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a non-directory,
 // ERROR_ACCESS_DENIED for a read-only directory, ...
 [[nodiscard]] DWORD RemoveDirectory(std::wstring_view path);
 // One directory (mode 0777 less the umask): ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND, ...
 [[nodiscard]] DWORD CreateDirectory(std::wstring_view path);
-// One directory with the permission bits of `templateDirectory`.
+// One directory with the permission bits of `templateDirectory` (a directory, never reached
+// through a link: ERROR_DIRECTORY otherwise). The owner keeps read, write and search: a read-only
+// folder on Windows still takes new entries, and the mirror fills it right after.
 [[nodiscard]] DWORD CreateDirectoryFrom(std::wstring_view templateDirectory,
                                         std::wstring_view path);
-// A hard link `newName` to the file `existing`: ERROR_ALREADY_EXISTS, ERROR_FILE_NOT_FOUND, ...
+// A hard link `newName` to the file `existing` (a link itself when it is one; a directory gives
+// ERROR_ACCESS_DENIED): ERROR_ALREADY_EXISTS, ERROR_FILE_NOT_FOUND, ERROR_NOT_SAME_DEVICE,
+// ERROR_TOO_MANY_LINKS, ...
 [[nodiscard]] DWORD CreateHardLink(std::wstring_view newName, std::wstring_view existing);
 // Removes a file, link or whole directory tree permanently (the shell's delete without undo),
-// never following a link. A missing path is ERROR_FILE_NOT_FOUND.
+// never following a link: a link inside the tree is removed, what it points to stays. Read-only
+// files go too, and directories are given their owner's rights as far as emptying them needs.
+// Stops at the first failure. A missing path is ERROR_FILE_NOT_FOUND; the root or a path ending
+// in "." or ".." is refused with ERROR_ACCESS_DENIED.
 [[nodiscard]] DWORD DeleteTree(std::wstring_view path);
 
 // Sets only the last-write time of `path` (a link itself), exactly (100-ns ticks); the access
@@ -65,10 +85,15 @@ inline constexpr DWORD FILE_SHARE_READ = 1;
 inline constexpr DWORD FILE_SHARE_WRITE = 2;
 inline constexpr DWORD FILE_SHARE_DELETE = 4;
 
-// A file held open so that cooperating programs keep off it while it is compared and copied:
-// without FILE_SHARE_WRITE in the share mode it takes a shared advisory lock (others may still
-// read; an exclusive holder makes the open fail with ERROR_SHARING_VIOLATION). Directories,
-// links and special files are never opened: Open refuses them with ERROR_ACCESS_DENIED. Move-only.
+// A file held open so that cooperating programs keep off it while it is compared and copied,
+// with an advisory lock (flock) that stands for the share mode:
+//   FILE_SHARE_WRITE in it          no lock: others may read and write;
+//   FILE_SHARE_READ, but no WRITE   shared: others may read, CopyFile will not replace it;
+//   neither READ nor WRITE          exclusive ("held exclusively"): others may not even read.
+// Open fails with ERROR_SHARING_VIOLATION while someone holds the file exclusively, and an
+// exclusive hold also while a shared one exists.
+// Directories, links and special files are never opened: Open refuses them with
+// ERROR_ACCESS_DENIED. Move-only.
 class FileHold {
   public:
     FileHold() = default;
@@ -96,7 +121,10 @@ inline constexpr DWORD DACL_SECURITY_INFORMATION = 0x4;
 inline constexpr DWORD SACL_SECURITY_INFORMATION = 0x8;
 
 // The security of one file-system object: owner and group, and as its DACL the permission bits
-// with the POSIX access ACL (and, for a directory, its default ACL). No SACL exists here.
+// with the POSIX access ACL (and, for a directory, its default ACL). No SACL exists here: asking
+// for it reads and applies nothing. On a file system without ACLs the permission bits alone
+// stand for the DACL, when reading and when applying. The object itself is never opened for
+// reading or writing (special files included).
 class FileSecurity {
   public:
     FileSecurity();
@@ -117,11 +145,14 @@ class FileSecurity {
     std::unique_ptr<Impl> m_impl;
 };
 
-// A small named list stored with a directory (the history list): an extended attribute of the
-// directory where the file system takes it and the bytes fit, else a hidden file in the
-// directory, ".sorvane-" followed by the name (see NamedStreamFile). Writing replaces the
-// whole content at once (a reader sees the old or the new content).
-// ERROR_FILE_NOT_FOUND when there is no such list.
+// A small named list stored with a directory (the history list): the extended attribute
+// "user.sorvane.<name>" of the directory where the file system takes it and the bytes fit (the
+// kernel takes at most 64 KiB, many file systems only what one block holds), else a hidden file
+// in the directory, ".sorvane-" followed by the name (see NamedStreamFile), replaced in one
+// rename. Whichever holds the list, the other is removed after the write, so a reader (attribute
+// first, then the file) sees the old or the new content, never a mix. The directory is never
+// reached through a link (ERROR_DIRECTORY); a missing one is ERROR_PATH_NOT_FOUND; a name with a
+// separator ERROR_INVALID_NAME. ERROR_FILE_NOT_FOUND when there is no such list.
 [[nodiscard]] DWORD ReadNamedStream(std::wstring_view directory, std::wstring_view name,
                                     std::string* bytes);
 [[nodiscard]] DWORD WriteNamedStream(std::wstring_view directory, std::wstring_view name,

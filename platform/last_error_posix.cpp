@@ -71,6 +71,17 @@ DWORD ErrnoToWindows(int err) {
         case ENETUNREACH:
         case ECONNREFUSED:
             return ERROR_BAD_NETPATH;
+        // A share that went away under an open file: worth a retry after a pause.
+        case ESTALE:
+        case ECONNRESET:
+        case ENETRESET:
+        case ECONNABORTED:
+        case ENOTCONN:
+            return ERROR_NETNAME_DELETED;
+        case EXDEV:
+            return ERROR_NOT_SAME_DEVICE;
+        case EMLINK:
+            return ERROR_TOO_MANY_LINKS;
         default:
             return ERROR_INVALID_FUNCTION;
     }
@@ -108,6 +119,8 @@ std::wstring ErrorText(DWORD code) {
          L"。"},
         {ERROR_HANDLE_EOF, L"ファイルの終わりに到達しました。"},
         {ERROR_NOT_SUPPORTED, L"要求はサポートされていません。"},
+        {ERROR_NOT_SAME_DEVICE, L"システムはファイルを別のディスク ドライブに移動できません。"},
+        {ERROR_NETNAME_DELETED, L"指定されたネットワーク名は利用できません。"},
         {ERROR_BAD_NETPATH, L"ネットワーク パスが見つかりません。"},
         {ERROR_FILE_EXISTS, L"ファイルが存在します。"},
         {ERROR_INVALID_PARAMETER, L"パラメーターが間違っています。"},
@@ -123,6 +136,7 @@ std::wstring ErrorText(DWORD code) {
         {ERROR_MORE_DATA, L"データがさらにあります。"},
         {ERROR_NO_MORE_ITEMS, L"データはこれ以上ありません。"},
         {ERROR_DIRECTORY, L"ディレクトリ名が無効です。"},
+        {ERROR_TOO_MANY_LINKS, L"ファイルへのリンク数が多すぎます。"},
         {ERROR_OPERATION_ABORTED,
          L"スレッドの終了またはアプリケーションの要求によって、I/O 処理は中止されました。"},
         {ERROR_NO_TOKEN, L"存在しないトークンを参照しようとしました。"},

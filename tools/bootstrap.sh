@@ -10,7 +10,7 @@ packages=(
   libboost-dev
   liblhasa-dev jlha-utils
   libpam0g-dev
-  libacl1-dev
+  libacl1-dev acl
   libsystemd-dev
   libgtest-dev googletest
   python3-aiosmtpd

@@ -1,7 +1,10 @@
 // CW2000: the file-system calls of the system behind one retry policy (files being mirrored are
 // often busy in other programs or lie on network shares), plus directory chains, tree removal,
-// hard links, the shell's delete and small path helpers. Stateless; any thread.
+// hard links, the shell's delete and small path helpers. Stateless; any thread. No ownership.
 // Results: 1 success, 0 failure with the cause in the thread's last error, unless said.
+// Retry policy: at most 10 attempts; ERROR_ACCESS_DENIED is tried again at once (after the
+// operation's repair, if it has one), ERROR_NETNAME_DELETED after a second, any other error ends
+// it. Each failed attempt leaves an "INFO" trace; the thread yields between attempts.
 //
 //   if (!CW2000::CopyFileW(from.c_str(), to.c_str(), FALSE)) Log(GetLastError());
 //   CW2000::CreateDirectoryReEnt(L"/backup/2026/12");
@@ -9,6 +12,7 @@
 //   CW2000::AddBackslash(dir);   // "/data/"
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "win_types.h"
@@ -28,14 +32,18 @@ class CW2000 {
     // A directory with the permission bits of `templateDirectory`.
     static int CreateDirectoryExW(const wchar_t* templateDirectory, const wchar_t* path,
                                   SECURITY_ATTRIBUTES* attributes);
-    // Removes a file or whole tree permanently, never following a link. 1 or 0.
+    // Removes a file or whole tree permanently (read-only parts too), never following a link,
+    // under the retry policy. 1 or 0.
     static long TrushFile(const wchar_t* path);
     // Hard link `newName` to the file `existing`, under the retry policy.
     static int CreateLink(const wchar_t* newName, const wchar_t* existing);
-    // `path` and every missing directory above it.
+    // `path` and every missing directory above it. 0 when a level cannot be examined or
+    // created, or when the path ends in something that is no directory (a link to a directory
+    // serves).
     static int CreateDirectoryReEnt(const wchar_t* path);
-    // The directory `path` with everything in it; a missing directory is success with last
-    // error 0.
+    // The directory `path` with everything in it, read-only files and folders included; a link
+    // inside is removed as a file, never entered. A missing directory is success with last
+    // error 0; the first failure ends the removal.
     static int DeleteDirectoryReEnt(const wchar_t* path);
     // RemoveDirectoryW(path) only when the attributes of `path` cannot be read: 0 when that
     // removal succeeded, else -1.
@@ -51,6 +59,12 @@ class CW2000 {
     static void DelBackslash(std::wstring& text);
 
   private:
+    // 1 when `error` is worth another attempt (after the wait it asks for), else 0.
     static int IsRetry(DWORD error);
+    // Clears read-only: 0 or the Windows code of reading or setting the attributes.
     static int SetReadableFile(const wchar_t* path);
+    // Runs `attempt` (0 or a Windows code) under the retry policy, `repair` before each further
+    // attempt after ERROR_ACCESS_DENIED. `what` names the object in traces.
+    static int Retry(const wchar_t* what, const std::function<DWORD()>& attempt,
+                     const std::function<void()>& repair = {});
 };

@@ -1,0 +1,5 @@
+#include "CListControl.h"
+
+CListControl::CListControl() = default;
+
+CListControl::~CListControl() = default;

@@ -1,0 +1,50 @@
+// CListControl: the file list of one entry, the third sequence the tree matching reads beside the
+// two folder trees. It delivers remembered entries as records in the trackers' order, ending with
+// the end record, and takes each change inside a transaction (Begin, Add or Remove, then Commit
+// or RollBack) so that it never remembers an operation that did not happen.
+// Ownership: the list owns the record GetNext hands out; it stays valid until the next call.
+// Threads: one thread at a time (the worker's).
+//
+//   list->Open();
+//   list->MoveFirst();
+//   for (CFileAttributes* r = list->GetNext(); r != nullptr && !r->GetEOF(); r = list->GetNext())
+//       Match(*r);
+//   list->Begin();  list->Add(record);  ok ? list->Commit() : list->RollBack();
+//   list->Close();
+#pragma once
+
+#include <string>
+
+#include "CFileAttributes.h"
+
+class CListControl {
+  public:
+    CListControl();
+    CListControl(const CListControl&) = delete;
+    CListControl& operator=(const CListControl&) = delete;
+    virtual ~CListControl() = 0;
+
+    // Makes the list usable (creating its store if needed); 0 on success.
+    virtual int Open() = 0;
+    // Ends delivery; 0.
+    virtual int Close() = 0;
+    // Starts delivery from the first entry; non-zero when delivery cannot start.
+    virtual int MoveFirst() = 0;
+    // The next entry, the end record after the last one, or null on failure. After the end
+    // record callers call MoveFirst before asking again.
+    virtual CFileAttributes* GetNext() = 0;
+    virtual int Begin() = 0;
+    virtual int Commit() = 0;
+    virtual int RollBack() = 0;
+    // Remembers the entry named by the record's relative path; a directory record also makes
+    // it known as a parent of later entries.
+    virtual int Add(CFileAttributes& record) = 0;
+    // Forgets the entry; a directory takes everything below it along.
+    virtual int Remove(CFileAttributes& record) = 0;
+
+  protected:
+    // The end record until a derived list fills it.
+    CFileAttributes m_record;
+    // The list's own file, for lists kept in a file.
+    std::wstring m_path;
+};

@@ -1,0 +1,34 @@
+#include "CCounter.h"
+
+CCounter::CCounter() {
+    Clear();
+}
+
+CCounter::CCounter(const CCounter& other) {
+    *this = other;
+}
+
+CCounter& CCounter::operator=(const CCounter& other) {
+    for (int i = 0; i < kCounters; ++i)
+        m_values[i].store(other.GetValue(i), std::memory_order_relaxed);
+    return *this;
+}
+
+CCounter::~CCounter() = default;
+
+std::uint64_t CCounter::Increment(int index) {
+    if (!IsCounter(index))
+        return kNoCounter;
+    return m_values[index].fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t CCounter::GetValue(int index) const {
+    if (!IsCounter(index))
+        return kNoCounter;
+    return m_values[index].load(std::memory_order_relaxed);
+}
+
+void CCounter::Clear() {
+    for (auto& value : m_values)
+        value.store(0, std::memory_order_relaxed);
+}

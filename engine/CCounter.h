@@ -1,0 +1,36 @@
+// CCounter: what one entry's worker did since the last report, as nine counters (indices 0-8;
+// the file operations write 0-5, the daily report reads them). The worker counts on its thread
+// while the statistics thread reads and clears: each counter is atomic on its own.
+// Ownership: holds its values. Copying copies the nine values.
+//
+//   counter.Increment(1);               // a file was copied
+//   report += counter.GetValue(1);
+//   counter.Clear();
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class CCounter {
+  public:
+    static constexpr int kCounters = 9;
+    // What Increment and GetValue give for an index outside 0-8.
+    static constexpr std::uint64_t kNoCounter = UINT64_MAX;
+
+    CCounter();
+    CCounter(const CCounter& other);
+    CCounter& operator=(const CCounter& other);
+    virtual ~CCounter();
+
+    // Adds 1 and returns the new value.
+    std::uint64_t Increment(int index);
+    [[nodiscard]] std::uint64_t GetValue(int index) const;
+    // Every counter back to 0.
+    void Clear();
+
+  private:
+    static bool IsCounter(int index) { return index >= 0 && index < kCounters; }
+
+    std::array<std::atomic<std::uint64_t>, kCounters> m_values{};
+};

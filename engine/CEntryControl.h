@@ -1,0 +1,33 @@
+// CEntryControl: what the file operations need from one entry's worker, bundled: the exclusion
+// filter, the worker's copy of the settings, the log file and the counters. The worker rebuilds
+// it whenever its settings change.
+// Ownership: none; the worker owns all four and outlives every copy. Threads: the worker's.
+//
+//   CEntryControl context(&filter, &entry, &log, &counter);
+//   if (!context.GetFilter()->IsPass(&record)) context.GetCounter()->Increment(0);
+#pragma once
+
+class CCounter;
+class CEntryAccess;
+class CLogFile;
+class CPassFiles;
+
+class CEntryControl {
+  public:
+    CEntryControl() = default;
+    CEntryControl(CPassFiles* filter, CEntryAccess* entry, CLogFile* log, CCounter* counter);
+    CEntryControl(const CEntryControl&) = default;
+    CEntryControl& operator=(const CEntryControl&) = default;
+    virtual ~CEntryControl();
+
+    [[nodiscard]] CPassFiles* GetFilter() const { return m_filter; }
+    [[nodiscard]] CEntryAccess* GetEntry() const { return m_entry; }
+    [[nodiscard]] CLogFile* GetLog() const { return m_log; }
+    [[nodiscard]] CCounter* GetCounter() const { return m_counter; }
+
+  private:
+    CPassFiles* m_filter = nullptr;
+    CEntryAccess* m_entry = nullptr;
+    CLogFile* m_log = nullptr;
+    CCounter* m_counter = nullptr;
+};

@@ -1,0 +1,75 @@
+// CFileOperation: everything that changes files for one entry's worker: the decision for one
+// matched pair of records (FileCompAndCopy), copies (or hard links from a history generation),
+// directory creation with the source's security, removal (deleted, or given to the permanent
+// shell delete when "trush" is "True"), directory time alignment (DirSync), the file-list
+// bookkeeping of each change, the entry's log lines and the counters.
+// Ownership: owns nothing; the worker keeps it by value with its CEntryControl and rebuilds both
+// when its settings change. Threads: the worker's thread only.
+//
+//   CFileOperation operation(&control, &worker);
+//   int r = operation.FileCompAndCopy(side1, side2, inList, list, history);
+#pragma once
+
+#include "CEntryControl.h"
+#include "win_types.h"
+
+class CEndControl;
+class CFileAttributes;
+class CHistoryAccess;
+class CListControl;
+class COrderingMap;
+class CPassFiles;
+class CEntryAccess;
+class CLogFile;
+class CCounter;
+
+class CFileOperation {
+  public:
+    CFileOperation(CEntryControl* control, CEndControl* stopFlag);
+    virtual ~CFileOperation();
+
+    // What one matched pair needs. `inList`: the file list holds the item. 0 when done or
+    // nothing to do; -1, -4 (two-way removal of side 1 refused) or -5 (removal of side 2
+    // refused) on failure.
+    int FileCompAndCopy(CFileAttributes* side1, CFileAttributes* side2, int inList,
+                        CListControl* list, CHistoryAccess* history);
+    // A file copy (or hard link from `historyFolders`) or a directory creation. 0 done; 1 left
+    // alone because "trush" is "None"; -1 or an error code on failure.
+    int CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* to,
+                            COrderingMap* historyFolders, int overwrite);
+    int AddAndCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
+                   COrderingMap* historyFolders, int overwrite, int inList);
+    int RemoveAndDelete(CListControl* list, CFileAttributes* record, int allowShell);
+    int RemoveFileOrDirectory(CFileAttributes* record, int allowShell);
+    int RemoveDirectoryReEnt(CFileAttributes* record);
+    int RemoveFileEntry(CFileAttributes* record, const wchar_t* trushValue, int isDirectory);
+    // The two time arguments are not used.
+    int CreateNewDir(CFileAttributes* from, const wchar_t* toLongPath, FILETIME* creationTime,
+                     FILETIME* lastWriteTime);
+    int MakeDirectory(CFileAttributes* from, const wchar_t* toLongPath, FILETIME* creationTime,
+                      FILETIME* lastWriteTime);
+    // Gives two directories the same last-write time: 0, or -1.
+    int DirSync(CFileAttributes* side1Dir, CFileAttributes* side2Dir);
+
+  private:
+    [[nodiscard]] CPassFiles* Filter() const;
+    [[nodiscard]] CEntryAccess* Entry() const;
+    [[nodiscard]] CLogFile* Log() const;
+    [[nodiscard]] bool Stopping() const;
+    [[nodiscard]] bool IsKey(const wchar_t* key, const wchar_t* value) const;
+    // The filter passes `record` over.
+    [[nodiscard]] bool Excluded(CFileAttributes* record) const;
+    void CountError();
+    // "ERRO (F) LockFile Failed ..." unless the file vanished.
+    void LogLockFailure(CFileAttributes* record, DWORD error);
+    // One of the exception lines ("... ErrorInfo = [%d][%s]") with the last error.
+    void LogException(const wchar_t* format);
+    // Unless fastcomp: a short pause that keeps the machine responsive in long removals.
+    void Breathe() const;
+    // A hard link to an unchanged copy in the newest generation that has one: true when made.
+    bool LinkFromHistory(CFileAttributes* from, CFileAttributes* to, COrderingMap* folders);
+
+    CEntryControl* m_control;
+    CEndControl* m_stopFlag;
+    CCounter* m_counter;
+};

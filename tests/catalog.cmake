@@ -1,0 +1,1 @@
+sv_test(catalog_test SOURCES catalog_test_dummy.cpp LIBS SVCatalog)

@@ -1,0 +1,299 @@
+// One item at a time: the decisions and operations of CFileOperation on real temporary trees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CCounter.h"
+#include "CEndControl.h"
+#include "CEntry.h"
+#include "CEntryControl.h"
+#include "CFileOperation.h"
+#include "CHistoryAccess.h"
+#include "CListControl.h"
+#include "CLogFile.h"
+#include "CNTFSFileAttributes.h"
+#include "COrderingMap.h"
+#include "CPassFiles.h"
+#include "TempRoot.h"
+#include "text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A list that remembers nothing and writes down what it was asked, in order.
+class RecordingList : public CListControl {
+  public:
+    int Open() override { return 0; }
+    int Close() override { return 0; }
+    int MoveFirst() override { return 0; }
+    CFileAttributes* GetNext() override { return &m_end; }
+    int Begin() override { return Note("Begin"); }
+    int Commit() override { return Note("Commit"); }
+    int RollBack() override { return Note("RollBack"); }
+    int Add(CFileAttributes& r) override { return Note("Add " + platform::ToUtf8(r.GetRelPath())); }
+    int Remove(CFileAttributes& r) override {
+        return Note("Remove " + platform::ToUtf8(r.GetRelPath()));
+    }
+    std::string calls;
+
+  private:
+    int Note(const std::string& call) {
+        calls += (calls.empty() ? "" : ", ") + call;
+        return 0;
+    }
+    CFileAttributes m_end;
+};
+
+// DIR_NEW: a directory as DIR, written later.
+enum State { ABSENT, OLD, NEW, DIR, DIR_NEW };
+
+class FileOperation : public testing::Test {
+  protected:
+    FileOperation()
+        : side1(root.File("one")),
+          side2(root.File("two")),
+          log(Wide(root.File("entry.log")).c_str(), L"UNICODE", 7),
+          control(&filter, &entry, &log, &counter),
+          operation(&control, &stop) {
+        fs::create_directories(side1);
+        fs::create_directories(side2);
+        base = fs::file_time_type::clock::now();
+    }
+
+    static std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
+
+    void Put(const std::string& dir, const std::string& name, State state) const {
+        const fs::path path = fs::path(dir) / name;
+        if (state == ABSENT)
+            return;
+        if (state == DIR || state == DIR_NEW) {
+            fs::create_directories(path / "inside");
+            std::ofstream(path / "inside" / "f.txt") << "f";
+            fs::last_write_time(path, state == DIR ? base - 500s : base);
+            return;
+        }
+        std::ofstream(path) << (state == OLD ? "old" : "new");
+        fs::last_write_time(path, state == OLD ? base - 100s : base);
+    }
+    static State Read(const std::string& dir, const std::string& name) {
+        const fs::path path = fs::path(dir) / name;
+        if (!fs::exists(fs::symlink_status(path)))
+            return ABSENT;
+        if (fs::is_directory(path))
+            return DIR;
+        std::string text;
+        std::ifstream(path) >> text;
+        return text == "old" ? OLD : NEW;
+    }
+    std::string Log() const {
+        std::ifstream in(root.File("entry.log"), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string raw = bytes.str();
+        return raw.size() < 2
+                   ? ""
+                   : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
+    }
+    void Settings(const wchar_t* direction, const wchar_t* trush, int tolerance = 0) {
+        entry.SetString(L"direction", direction);
+        entry.SetString(L"trush", trush);
+        entry.SetInt(L"differencetime", tolerance);
+        entry.SetBool(L"fastcomp", 1);
+    }
+    int Compare(const char* name, int inList, CHistoryAccess* history = nullptr) {
+        CNTFSFileAttributes s(Wide(side1).c_str(), Wide(name).c_str());
+        CNTFSFileAttributes t(Wide(side2).c_str(), Wide(name).c_str());
+        return operation.FileCompAndCopy(&s, &t, inList, &list, history);
+    }
+
+    TempRoot root;
+    std::string side1, side2;
+    fs::file_time_type base;
+    CEntry entry;
+    CPassFiles filter;
+    CCounter counter;
+    CLogFile log;
+    CEndControl stop;
+    CEntryControl control;
+    CFileOperation operation;
+    RecordingList list;
+};
+
+TEST_F(FileOperation, DecisionsOneWayAndTwoWay) {
+    struct Case {
+        const char* what;
+        const wchar_t* direction;
+        const wchar_t* trush;
+        int tolerance;
+        int inList;
+        State s, t;
+        State sAfter, tAfter;
+        const char* calls;
+        const char* logged;  // a line the log must hold, or ""
+    };
+    const Case cases[] = {
+        {"one-way copies a new file", L"1to2", L"False", 0, 0, NEW, ABSENT, NEW, NEW,
+         "Begin, Add x, Commit", "COPY (F) "},
+        {"one-way overwrites an older copy", L"1to2", L"False", 0, 0, NEW, OLD, NEW, NEW,
+         "Begin, Add x, Commit", "COPY (F) "},
+        {"one-way overwrites a newer copy too", L"1to2", L"False", 0, 0, OLD, NEW, OLD, OLD,
+         "Begin, Add x, Commit", "COPY (F) "},
+        {"one-way removes what only side 2 has", L"1to2", L"False", 0, 0, ABSENT, NEW, ABSENT,
+         ABSENT, "Begin, Remove x, Commit", "DELE (F) "},
+        {"one-way keeps it with trush None", L"1to2", L"None", 0, 0, ABSENT, NEW, ABSENT, NEW, "",
+         ""},
+        {"two-way: the newer side 2 wins", L"Both", L"False", 0, 1, OLD, NEW, NEW, NEW,
+         "Begin, Commit", "COPY (F) "},
+        {"two-way: within the tolerance only the list learns it", L"Both", L"False", 200, 0, OLD,
+         NEW, OLD, NEW, "Add x, Commit", ""},
+        {"two-way: listed and equal changes nothing", L"Both", L"False", 200, 1, OLD, NEW, OLD, NEW,
+         "", ""},
+        {"two-way: new on side 1 is copied", L"Both", L"False", 0, 0, NEW, ABSENT, NEW, NEW,
+         "Begin, Add x, Commit", "COPY (F) "},
+        {"two-way: new on side 2 is copied back", L"Both", L"False", 0, 0, ABSENT, NEW, NEW, NEW,
+         "Begin, Add x, Commit", "COPY (F) "},
+        {"two-way: removed on side 2, so removed on side 1", L"Both", L"False", 0, 1, NEW, ABSENT,
+         ABSENT, ABSENT, "Begin, Remove x, Commit", "DELE (F) "},
+        {"two-way: removed on side 1, so removed on side 2", L"Both", L"False", 0, 1, ABSENT, NEW,
+         ABSENT, ABSENT, "Begin, Remove x, Commit", "DELE (F) "},
+        {"two-way: trush None keeps the remembered item", L"Both", L"None", 0, 1, NEW, ABSENT, NEW,
+         ABSENT, "", ""},
+        {"directories on both sides are left to their contents", L"Both", L"False", 0, 0, DIR,
+         DIR_NEW, DIR, DIR, "", ""},
+        {"directories of equal times are only recorded", L"Both", L"False", 0, 0, DIR, DIR, DIR,
+         DIR, "Add x, Commit", ""},
+        {"a file replaces a directory of its name", L"1to2", L"False", 0, 0, NEW, DIR, NEW, NEW,
+         "Begin, Add x, Commit", "DELE (D) "},
+        {"the shell delete takes a whole tree", L"1to2", L"True", 0, 0, ABSENT, DIR, ABSENT, ABSENT,
+         "Begin, Remove x, Commit", "DELT (D) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(side1);
+        fs::remove_all(side2);
+        fs::create_directories(side1);
+        fs::create_directories(side2);
+        list.calls.clear();
+        Settings(c.direction, c.trush, c.tolerance);
+        Put(side1, "x", c.s);
+        Put(side2, "x", c.t);
+        const std::string before = Log();
+        EXPECT_EQ(Compare("x", c.inList), 0);
+        EXPECT_EQ(Read(side1, "x"), c.sAfter);
+        EXPECT_EQ(Read(side2, "x"), c.tAfter);
+        EXPECT_EQ(list.calls, c.calls);
+        if (*c.logged) {
+            EXPECT_NE(Log().find(c.logged, before.size()), std::string::npos) << Log();
+        }
+    }
+    EXPECT_EQ(counter.GetValue(0), std::size(cases));
+    EXPECT_EQ(counter.GetValue(5), 0u);
+}
+
+TEST_F(FileOperation, ASideThatCameBackIsNotRemoved) {
+    Settings(L"Both", L"False");
+    Put(side1, "x", NEW);
+    CNTFSFileAttributes s(Wide(side1).c_str(), L"x");
+    CNTFSFileAttributes t(Wide(side2).c_str(), L"x");
+    Put(side2, "x", NEW);  // back on side 2 after it was listed as gone
+    EXPECT_EQ(operation.FileCompAndCopy(&s, &t, 1, &list, nullptr), -4);
+    EXPECT_EQ(Read(side1, "x"), NEW);
+
+    Settings(L"1to2", L"False");
+    fs::remove(fs::path(side1) / "x");
+    CNTFSFileAttributes s2(Wide(side1).c_str(), L"x");
+    CNTFSFileAttributes t2(Wide(side2).c_str(), L"x");
+    Put(side1, "x", NEW);
+    EXPECT_EQ(operation.FileCompAndCopy(&s2, &t2, 0, &list, nullptr), -5);
+    EXPECT_EQ(Read(side2, "x"), NEW);
+    EXPECT_EQ(counter.GetValue(5), 1u);
+}
+
+TEST_F(FileOperation, AVanishedSourceIsAnErrorAndLeavesNothing) {
+    Settings(L"1to2", L"False");
+    Put(side1, "x", NEW);
+    CNTFSFileAttributes s(Wide(side1).c_str(), L"x");
+    CNTFSFileAttributes t(Wide(side2).c_str(), L"x");
+    fs::remove(fs::path(side1) / "x");
+    EXPECT_EQ(operation.FileCompAndCopy(&s, &t, 0, &list, nullptr), 0);
+    EXPECT_EQ(Read(side2, "x"), ABSENT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(side2), fs::directory_iterator()), 0);
+    EXPECT_EQ(counter.GetValue(5), 1u);
+    EXPECT_EQ(list.calls, "Begin, Add x, RollBack");
+    EXPECT_NE(Log().find("ERRO (F) CFileOperation::CopyFileOrDirectory CopyFile ErrorInfo = [2]"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(FileOperation, AReadOnlyTargetIsOverwritten) {
+    Settings(L"1to2", L"False");
+    Put(side1, "x", NEW);
+    Put(side2, "x", OLD);
+    fs::permissions(fs::path(side2) / "x", fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(Compare("x", 0), 0);
+    EXPECT_EQ(Read(side2, "x"), NEW);
+    EXPECT_EQ(counter.GetValue(1), 1u);
+}
+
+TEST_F(FileOperation, AnExcludedFileKeepsItsDirectory) {
+    Settings(L"1to2", L"False");
+    fs::create_directories(fs::path(side2) / "d");
+    std::ofstream(fs::path(side2) / "d" / "keep.tmp") << "k";
+    filter.Add(L"*.tmp", 1, 1, 1);
+    EXPECT_EQ(Compare("d", 0), 0);
+    EXPECT_TRUE(fs::exists(fs::path(side2) / "d" / "keep.tmp"));
+}
+
+TEST_F(FileOperation, RemovingATreeNeverFollowsALinkOutOfIt) {
+    Settings(L"1to2", L"False");
+    const fs::path outside = root.File("outside");
+    fs::create_directories(outside);
+    std::ofstream(outside / "precious") << "p";
+    fs::create_directories(fs::path(side2) / "d");
+    fs::create_directory_symlink(outside, fs::path(side2) / "d" / "link");
+    EXPECT_EQ(Compare("d", 0), 0);
+    EXPECT_EQ(Read(side2, "d"), ABSENT);
+    EXPECT_TRUE(fs::exists(outside / "precious"));
+}
+
+TEST_F(FileOperation, AnUnchangedFileIsLinkedFromTheLastGeneration) {
+    Settings(L"1to2", L"False");
+    entry.SetString(L"dsthistory", L"2");
+    const fs::path older = fs::path(side2) / "20261211";
+    fs::create_directories(older);
+    Put(side1, "x", NEW);
+    Put(older.string(), "x", NEW);
+    COrderingMap folders;
+    const std::wstring key = Wide(older.string() + "/");
+    folders.Add(key.c_str(), nullptr);
+    const fs::path today = fs::path(side2) / "20261212";
+    fs::create_directories(today);
+    CNTFSFileAttributes s(Wide(side1).c_str(), L"x");
+    CNTFSFileAttributes t(Wide(today.string()).c_str(), L"x");
+    EXPECT_EQ(operation.CopyFileOrDirectory(&s, &t, &folders, 0), 0);
+    EXPECT_TRUE(fs::equivalent(today / "x", older / "x"));
+    EXPECT_NE(Log().find("COPY (F) "), std::string::npos);
+}
+
+TEST_F(FileOperation, DirectoryTimesFollowTheDirection) {
+    Settings(L"1to2", L"False");
+    Put(side1, "d", DIR);
+    fs::create_directories(fs::path(side2) / "d");
+    fs::last_write_time(fs::path(side2) / "d", base);
+    CNTFSFileAttributes s(Wide(side1).c_str(), L"d");
+    CNTFSFileAttributes t(Wide(side2).c_str(), L"d");
+    EXPECT_EQ(operation.DirSync(&s, &t), 0);
+    // FILETIME keeps 100-ns units.
+    const auto skew =
+        fs::last_write_time(fs::path(side2) / "d") - fs::last_write_time(fs::path(side1) / "d");
+    EXPECT_LT(std::chrono::abs(skew), 100ns);
+}
+
+}  // namespace
