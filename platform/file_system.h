@@ -27,6 +27,10 @@ inline constexpr wchar_t kPathSeparator = L'/';
 // Creates every missing directory of `path` from the root down. 0 or a Windows code.
 [[nodiscard]] DWORD CreateDirectoryChain(std::wstring_view path);
 
+// `path` with every symbolic link in it resolved (the real location of a configured root), or
+// `path` unchanged when it cannot be resolved (it does not exist, say).
+[[nodiscard]] std::wstring ResolveLinks(std::wstring_view path);
+
 // The directory part of `path` (without the trailing separator); empty when it has none.
 [[nodiscard]] std::wstring ParentPath(std::wstring_view path);
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "last_error.h"
 #include "text.h"
@@ -151,6 +153,15 @@ void AppendFile::Close() {
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
+}
+
+std::wstring ResolveLinks(std::wstring_view path) {
+    char* real = realpath(ToUtf8(path).c_str(), nullptr);
+    if (real == nullptr)
+        return std::wstring(path);
+    std::wstring resolved = FromUtf8(real);
+    free(real);
+    return resolved;
 }
 
 }  // namespace platform
