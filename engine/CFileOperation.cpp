@@ -340,7 +340,8 @@ int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* 
                 if (int r = RemoveFileOrDirectory(to, 1); r != 0)
                     return r;
             }
-            if (!CW2000::CopyFileW(from->GetLongPath(), to->GetLongPath(), overwrite == 0)) {
+            // Through the record: an archive member brings its contents out itself.
+            if (!from->CopyTo(to->GetLongPath(), overwrite == 0)) {
                 const DWORD error = GetLastError();
                 Log()->WriteLog(
                     LOG_LVL_ERROR,
@@ -395,6 +396,16 @@ int CFileOperation::MakeDirectory(CFileAttributes* from, const wchar_t* toLongPa
 
 int CFileOperation::CreateNewDir(CFileAttributes* from, const wchar_t* toLongPath, FILETIME*,
                                  FILETIME*) {
+    // A directory of an archive is no directory on disk: nothing to model the new one on.
+    if (std::wcscmp(from->GetType(), L"Folder") != 0) {
+        if (CW2000::CreateDirectoryW(toLongPath, nullptr))
+            return 0;
+        const DWORD error = GetLastError();
+        Log()->WriteLog(LOG_LVL_ERROR,
+                        L"ERRO (D) CreateDirectory Failed Name = [%s] ErrorInfo = [%d][%s]",
+                        toLongPath, static_cast<int>(error), CSVJournal::GetMessageW(error));
+        return -1;
+    }
     CNTFSFileSecurity security;
     if (security.GetInfo(from->GetLongPath(), platform::DACL_SECURITY_INFORMATION) != 0)
         return -1;

@@ -11,7 +11,9 @@
 //   platform::CopyFile(L"/data/a.txt", L"/backup/a.txt", false);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +53,17 @@ namespace platform {
 // target cannot take the file.
 [[nodiscard]] DWORD CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
 
+// Writes a new regular file `to` from the bytes `read` hands out, with the last-write time
+// `lastWrite` and the default permissions (0666 less the umask), in place of `to` in one rename
+// only when complete, exactly as CopyFile puts a copy in place: the same refusals of the target,
+// the same `failIfExists`, and a failure leaves the old target intact and no stray file. `read`
+// fills up to `capacity` bytes of `buffer` and returns 0 with `*got` (0 at the end), or a Windows
+// code that ends the write with that result.
+[[nodiscard]] DWORD WriteNewFile(
+    std::wstring_view to, bool failIfExists,
+    const std::function<DWORD(void* buffer, std::size_t capacity, std::size_t* got)>& read,
+    const FILETIME& lastWrite);
+
 // Removes a file, link or special file; a directory gives ERROR_ACCESS_DENIED, a read-only file
 // (owner without write permission) ERROR_ACCESS_DENIED as on Windows. Holds are not asked.
 [[nodiscard]] DWORD DeleteFile(std::wstring_view path);
@@ -85,8 +98,8 @@ inline constexpr DWORD FILE_SHARE_READ = 1;
 inline constexpr DWORD FILE_SHARE_WRITE = 2;
 inline constexpr DWORD FILE_SHARE_DELETE = 4;
 
-// A file held open so that cooperating programs keep off it while it is compared and copied,
-// with an advisory lock (flock) that stands for the share mode:
+// A file held open so that cooperating programs keep off it while it is compared, copied or
+// read, with an advisory lock (flock) that stands for the share mode:
 //   FILE_SHARE_WRITE in it          no lock: others may read and write;
 //   FILE_SHARE_READ, but no WRITE   shared: others may read, CopyFile will not replace it;
 //   neither READ nor WRITE          exclusive ("held exclusively"): others may not even read.
@@ -105,6 +118,12 @@ class FileHold {
 
     [[nodiscard]] DWORD Open(std::wstring_view path, DWORD shareMode);
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    // Reads up to `capacity` bytes at the current position; `*got` is 0 only at the end.
+    [[nodiscard]] DWORD Read(void* buffer, std::size_t capacity, std::size_t* got);
+    // Moves the position to `offset` from the start (past the end is allowed: reads give 0).
+    [[nodiscard]] DWORD Seek(std::uint64_t offset);
+    // The file's size now.
+    [[nodiscard]] DWORD Size(std::uint64_t* size) const;
     void Close();
 
   private:

@@ -11,8 +11,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -264,6 +267,20 @@ class Replacement {
     std::string m_tempName;  // the temporary name while there is one
 };
 
+// Writes all `size` bytes of `data` to `fd`. 0 or errno.
+int WriteAll(int fd, const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 bool IsNoFastCopy(int err) {
     return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL || err == EBADF ||
            err == ENOTTY || err == EPERM || err == ETXTBSY;
@@ -303,15 +320,8 @@ int CopyContents(int in, int out, std::int64_t size) {
         }
         if (n == 0)
             return 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            done += w;
-        }
+        if (int err = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)); err != 0)
+            return err;
     }
 }
 
@@ -368,32 +378,70 @@ DWORD CopyRegular(const std::string& from, Replacement* copy) {
     return ERROR_SUCCESS;
 }
 
+// Opens the directory that will hold `to` and names the target there, after the refusals that
+// every new file meets: an existing target with `failIfExists`, a directory, a read-only file or
+// one held against writers. 0 or the Windows code.
+DWORD OpenTarget(const std::string& to, bool failIfExists, Fd* dir, std::string* name) {
+    Place place = SplitPlace(to);
+    if (IsClimb(place.name))
+        return ERROR_ACCESS_DENIED;
+    if (DWORD r = OpenPlace(place, dir); r != ERROR_SUCCESS)
+        return r;
+    struct stat target {};
+    if (fstatat(dir->Get(), place.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (failIfExists)
+            return ERROR_FILE_EXISTS;
+        if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target.st_mode))
+            return ERROR_ACCESS_DENIED;
+        if (S_ISREG(target.st_mode) && IsHeldAgainstWriters(dir->Get(), place.name))
+            return ERROR_ACCESS_DENIED;
+    } else if (errno != ENOENT) {
+        return ErrnoToWindows(errno);
+    }
+    *name = std::move(place.name);
+    return ERROR_SUCCESS;
+}
+
 DWORD CopyObject(const std::string& from, const std::string& to, bool failIfExists) {
     EntryStatus source;
     if (DWORD r = StatusOf(from, &source); r != ERROR_SUCCESS)
         return r;
     if (!S_ISREG(source.mode) && !S_ISLNK(source.mode))
         return ERROR_ACCESS_DENIED;
-    Place place = SplitPlace(to);
-    if (IsClimb(place.name))
-        return ERROR_ACCESS_DENIED;
     Fd dir;
-    if (DWORD r = OpenPlace(place, &dir); r != ERROR_SUCCESS)
+    std::string name;
+    if (DWORD r = OpenTarget(to, failIfExists, &dir, &name); r != ERROR_SUCCESS)
         return r;
-    struct stat target {};
-    if (fstatat(dir.Get(), place.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (failIfExists)
-            return ERROR_FILE_EXISTS;
-        if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target.st_mode))
-            return ERROR_ACCESS_DENIED;
-        if (S_ISREG(target.st_mode) && IsHeldAgainstWriters(dir.Get(), place.name))
-            return ERROR_ACCESS_DENIED;
-    } else if (errno != ENOENT) {
-        return ErrnoToWindows(errno);
-    }
     Replacement copy(dir.Get());
     DWORD r = S_ISLNK(source.mode) ? CopyLink(from, source, &copy) : CopyRegular(from, &copy);
-    return r != ERROR_SUCCESS ? r : copy.Publish(place.name, failIfExists);
+    return r != ERROR_SUCCESS ? r : copy.Publish(name, failIfExists);
+}
+
+DWORD WriteObject(
+    const std::string& to, bool failIfExists,
+    const std::function<DWORD(void* buffer, std::size_t capacity, std::size_t* got)>& read,
+    const FILETIME& lastWrite) {
+    Fd dir;
+    std::string name;
+    if (DWORD r = OpenTarget(to, failIfExists, &dir, &name); r != ERROR_SUCCESS)
+        return r;
+    Replacement file(dir.Get());
+    constexpr mode_t kDefaultMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    if (int err = file.CreateFile(kDefaultMode); err != 0)
+        return WriteFailure(err);
+    std::vector<char> buffer(std::size_t{1} << 18);
+    for (;;) {
+        std::size_t got = 0;
+        if (DWORD r = read(buffer.data(), buffer.size(), &got); r != ERROR_SUCCESS)
+            return r;
+        if (got == 0)
+            break;
+        if (int err = WriteAll(file.File(), buffer.data(), std::min(got, buffer.size())); err != 0)
+            return WriteFailure(err);
+    }
+    if (int err = file.SetLastWrite(ToTimespec(lastWrite)); err != 0)
+        return ErrnoToWindows(err);
+    return file.Publish(name, failIfExists);
 }
 
 // Opens the directory `name` in `parentFd` for emptying it; its owner gets the rights that
@@ -511,6 +559,16 @@ DWORD CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists) 
     if (DWORD r = OsPath(to, &target); r != ERROR_SUCCESS)
         return Report(r);
     return Report(CopyObject(source, target, failIfExists));
+}
+
+DWORD WriteNewFile(
+    std::wstring_view to, bool failIfExists,
+    const std::function<DWORD(void* buffer, std::size_t capacity, std::size_t* got)>& read,
+    const FILETIME& lastWrite) {
+    std::string target;
+    if (DWORD r = OsPath(to, &target); r != ERROR_SUCCESS)
+        return Report(r);
+    return Report(WriteObject(target, failIfExists, read, lastWrite));
 }
 
 DWORD DeleteFile(std::wstring_view path) {
@@ -670,6 +728,42 @@ DWORD FileHold::Open(std::wstring_view path, DWORD shareMode) {
     if (othersWrite)
         flock(fd.Get(), LOCK_UN);
     m_fd = fd.Release();
+    return Report(ERROR_SUCCESS);
+}
+
+DWORD FileHold::Read(void* buffer, std::size_t capacity, std::size_t* got) {
+    *got = 0;
+    if (m_fd < 0)
+        return Report(ERROR_INVALID_HANDLE);
+    for (;;) {
+        ssize_t n = read(m_fd, buffer, capacity);
+        if (n >= 0) {
+            *got = static_cast<std::size_t>(n);
+            return Report(ERROR_SUCCESS);
+        }
+        if (errno != EINTR)
+            return Report(errno == EIO ? ERROR_READ_FAULT : ErrnoToWindows(errno));
+    }
+}
+
+DWORD FileHold::Seek(std::uint64_t offset) {
+    if (m_fd < 0)
+        return Report(ERROR_INVALID_HANDLE);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return Report(ERROR_INVALID_PARAMETER);
+    if (lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return SetLastErrorFromErrno();
+    return Report(ERROR_SUCCESS);
+}
+
+DWORD FileHold::Size(std::uint64_t* size) const {
+    *size = 0;
+    if (m_fd < 0)
+        return Report(ERROR_INVALID_HANDLE);
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0)
+        return SetLastErrorFromErrno();
+    *size = static_cast<std::uint64_t>(st.st_size);
     return Report(ERROR_SUCCESS);
 }
 
@@ -872,15 +966,8 @@ DWORD WriteListFile(int dirFd, const std::string& file, std::string_view bytes) 
     Replacement list(dirFd);
     if (int err = list.CreateFile(0644); err != 0)
         return WriteFailure(err);
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = write(list.File(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return WriteFailure(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (int err = WriteAll(list.File(), bytes.data(), bytes.size()); err != 0)
+        return WriteFailure(err);
     return list.Publish(file, false);
 }
 

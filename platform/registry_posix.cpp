@@ -16,6 +16,7 @@
 #include "event_log.h"
 #include "last_error.h"
 #include "machine_root.h"
+#include "sqlite_setup.h"
 #include "text.h"
 
 namespace {
@@ -264,6 +265,8 @@ LONG OpenHive(const Route& route, bool create, std::shared_ptr<Hive>* out) {
         return Fail(ERROR_ACCESS_DENIED);
     }
 
+    if (!platform::PrepareSqlite())
+        return Fail(ERROR_NOT_SUPPORTED);
     int rc = sqlite3_open_v2(file.c_str(), &hive->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     if (rc != SQLITE_OK)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CW2000.h"
 #include "file_time.h"
 
 CFileAttributes::CFileAttributes(const CFileAttributes& other) : CFileNameInfo(other) {}
@@ -68,6 +69,10 @@ int CFileAttributes::IsSystemFile() {
 
 void CFileAttributes::SetSystemFile(int flag) {
     SetAttributeBit(FILE_ATTRIBUTE_SYSTEM, flag);
+}
+
+int CFileAttributes::CopyTo(const wchar_t* target, BOOL failIfExists) {
+    return CW2000::CopyFileW(GetLongPath(), target, failIfExists);
 }
 
 int CFileAttributes::CompFileAttribute(CFileAttributes* other, int toleranceSeconds) {

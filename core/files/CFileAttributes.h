@@ -8,6 +8,7 @@
 //
 //   CFileAttributes child = record.GetChildEntry(L"x");   // <record's path>/x, relative path "x"
 //   int newer = a.CompFileAttribute(&b, toleranceSeconds); // 1 newer, -1 older, 0 same, -2
+//   if (!from->CopyTo(to->GetLongPath(), 0)) Log(GetLastError());
 #pragma once
 
 #include "CFileNameInfo.h"
@@ -48,6 +49,10 @@ class CFileAttributes : public CFileNameInfo {
     virtual int IsSystemFile();
     // Sets the system bit for a non-zero `flag`, clears it for 0.
     virtual void SetSystemFile(int flag);
+    // Copies the contents this record names to the file `target`, replacing it only when
+    // complete: CW2000::CopyFileW of the long path here; records whose contents are no file of
+    // their own (an archive member) bring them out themselves. 1, or 0 with the last error.
+    virtual int CopyTo(const wchar_t* target, BOOL failIfExists);
 
     // Compares last-write times in whole seconds: 0 when they differ by at most
     // `toleranceSeconds`, 1 when this record is newer, -1 when older, -2 when that contradicts

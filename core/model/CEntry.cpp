@@ -11,6 +11,7 @@
 #include "CEntryItemTable.h"
 #include "file_system.h"
 #include "last_error.h"
+#include "sqlite_setup.h"
 #include "text.h"
 #include "uuid.h"
 
@@ -170,8 +171,9 @@ int CEntry::ClearDicFile() {
     const std::wstring dic = GetString(L"dic");
     for (int attempt = 0; attempt < kClearAttempts; ++attempt) {
         const DWORD r = platform::TruncateFileExclusive(dic);
+        // What SQLite kept beside the old list belongs to it, not to the list made anew here.
         if (r == ERROR_SUCCESS)
-            return 0;
+            return platform::RemoveSqliteCompanions(dic) == ERROR_SUCCESS ? 0 : -1;
         if (r == ERROR_SHARING_VIOLATION) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;

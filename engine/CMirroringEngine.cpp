@@ -1,0 +1,466 @@
+#include "CMirroringEngine.h"
+
+#include <chrono>
+#include <cwchar>
+#include <thread>
+
+#include "CAccountInfo.h"
+#include "CHistoryAccess.h"
+#include "CLZHFileTracking.h"
+#include "CListDb.h"
+#include "CListDummy.h"
+#include "CListFile.h"
+#include "CLock.h"
+#include "CMirroringException.h"
+#include "CMirroringPublish.h"
+#include "CNTFSFileTrackingMT.h"
+#include "CPassFiles.h"
+#include "CPubEntry.h"
+#include "CSVJournal.h"
+#include "CW2000.h"
+#include "DateMacros.h"
+#include "ErrorEvent.h"
+#include "TimeText.h"
+#include "file_system.h"
+#include "file_time.h"
+#include "last_error.h"
+
+namespace {
+
+constexpr int kSide1Capacity = 256;
+constexpr int kSide2Capacity = 384;
+constexpr int kListCapacity = 512;
+constexpr int THREAD_PRIORITY_LOWEST = -2;
+constexpr int THREAD_PRIORITY_HIGHEST = 2;
+
+void Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+SYSTEMTIME Now() {
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    return time;
+}
+
+bool Is(const wchar_t* value, const wchar_t* expected) {
+    return value != nullptr && std::wcscmp(value, expected) == 0;
+}
+
+const wchar_t* SystemText() {
+    return CSVJournal::GetMessageW(GetLastError());
+}
+
+// `path` with the separator at its end, unless empty.
+std::wstring WithSeparator(const wchar_t* path) {
+    std::wstring text = path ? path : L"";
+    if (!text.empty())
+        CW2000::AddBackslash(text);
+    return text;
+}
+
+// A tracker's root: without the separator at its end (an archive is a file), and with the links
+// of the configured path itself resolved; nothing below the root is ever reached through a link.
+std::wstring Root(std::wstring path) {
+    if (path.size() > 1)
+        CW2000::DelBackslash(path);
+    return platform::ResolveLinks(path);
+}
+
+}  // namespace
+
+CMirroringEngine::CMirroringEngine(const wchar_t* objectIdText)
+    : CEntry(objectIdText), m_operation(&m_control, this) {}
+
+CMirroringEngine::~CMirroringEngine() {
+    End();
+    m_side1.reset();
+    m_side2.reset();
+    m_list.reset();
+}
+
+int CMirroringEngine::SetEntry(CEntry* entry) {
+    try {
+        CLock lock(CAccountInfo().GetStringSID(), L"-IniAccess");
+        lock.Create();
+        if (lock.Lock() != 0)
+            return -1;
+        m_pending = std::make_unique<CEntry>(*entry);
+        lock.UnLock();
+        return 0;
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::SetEntry", SystemText());
+        return -1;
+    }
+}
+
+void CMirroringEngine::SetEndFlag(int flag) {
+    RaiseEndFlag(flag);
+    if (flag != 1)
+        return;
+    CSLockGuard guard(m_guard);
+    if (m_side1)
+        m_side1->Close();
+    if (m_side2)
+        m_side2->Close();
+    if (m_list)
+        m_list->Close();
+}
+
+void CMirroringEngine::SetStatus(int status) {
+    if (m_publish)
+        m_publish->SetStatus(status);
+}
+
+void CMirroringEngine::SetAction(const wchar_t* text) {
+    if (m_publish)
+        m_publish->SetAction(text);
+}
+
+void CMirroringEngine::Pause() const {
+    if (GetBool(L"fastcomp"))
+        return;
+    std::this_thread::yield();
+    Sleep(1);
+}
+
+// The thread ------------------------------------------------------------------------------------
+
+void CMirroringEngine::run() {
+    ReSetting(Now());
+    while (!GetEndFlag()) {
+        if (!GetBool(L"enable")) {
+            SetStatus(CPubEntry::STATUS_DISABLED);
+            ReSetting(Now());
+            Sleep(500);
+            continue;
+        }
+        SetStatus(CPubEntry::STATUS_WAITING);
+        m_scheduler.SetNextTime();
+        if (m_publish)
+            m_publish->SetScheduleTime(m_scheduler.GetNextTime());
+
+        bool runNow = false;
+        SYSTEMTIME time{};
+        while (!GetEndFlag()) {
+            time = Now();
+            if (ReSetting(time) == 1 || !GetBool(L"enable"))
+                break;
+            if (m_publish && m_publish->GetEntryControl() == CPubEntry::CONTROL_RUN) {
+                m_publish->SetEntryControl(CPubEntry::CONTROL_NONE);
+                runNow = true;
+                break;
+            }
+            const int due = m_scheduler.CheckSchedule();
+            if (due == 0) {
+                Sleep(1000);
+                continue;
+            }
+            if (due == -1) {
+                SetStatus(CPubEntry::STATUS_WAITING);
+                Sleep(1000);
+                return;
+            }
+            runNow = true;
+            break;
+        }
+        if (!runNow) {
+            if (!GetEndFlag())
+                Sleep(500);
+            continue;
+        }
+
+        SetStatus(CPubEntry::STATUS_RUNNING);
+        wchar_t started[20];
+        LocalGetSystemTime(started, 20);
+        if (m_publish)
+            m_publish->SetStartTime(started);
+        try {
+            TimerProc(time);
+        } catch (int code) {
+            LogErrorEvent(EVENT_THREAD_FAILED, L"CMirroringEngine::run(1)",
+                          CSVJournal::GetMessageW(static_cast<DWORD>(code)));
+        } catch (const std::bad_alloc&) {
+            LogErrorEvent(EVENT_THREAD_FAILED, L"CMirroringEngine::run(2)", SystemText());
+        } catch (...) {
+            LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::run(3)", SystemText());
+        }
+        if (m_filter)
+            m_filter->Clear();
+        SetStatus(CPubEntry::STATUS_WAITING);
+        wchar_t ended[20];
+        LocalGetSystemTime(ended, 20);
+        if (m_publish)
+            m_publish->SetEndTime(ended);
+        Sleep(500);
+    }
+    SetStatus(CPubEntry::STATUS_STOPPED);
+    CSLockGuard guard(m_guard);
+    m_filter.reset();
+    m_history.reset();
+    m_side1.reset();
+    m_side2.reset();
+    m_list.reset();
+    m_publish.reset();
+}
+
+// Taking over settings -------------------------------------------------------------------------
+
+int CMirroringEngine::ReSetting(const SYSTEMTIME& time) {
+    {
+        CLock lock(CAccountInfo().GetStringSID(), L"-IniAccess");
+        // Created when missing, so that a worker also runs without a controller (a single run
+        // from the command line, a test).
+        lock.Create();
+        if (lock.Lock() != 0)
+            return -1;
+        if (!m_pending) {
+            lock.UnLock();
+            return 0;
+        }
+        CopyWithObjID(m_pending.get());
+        m_pending.reset();
+        lock.UnLock();
+    }
+
+    m_side1Path = WithSeparator(GetString(L"src"));
+    m_side2Path = WithSeparator(GetString(L"dst"));
+
+    try {
+        std::wstring logPath;
+        (void)ExpandDateMacros(GetString(L"logfile") ? GetString(L"logfile") : L"", time, &logPath);
+        m_log = CLogFile(logPath.c_str(), GetString(L"loglocale"), GetInt(L"loglevel"));
+    } catch (...) {
+        const DWORD error = GetLastError();
+        LogErrorEvent(EVENT_OPERATION_FAILED,
+                      L"CMirroringEngine::TimerProc - ログファイルオブジェクト生成", SystemText());
+        return static_cast<int>(error);
+    }
+
+    m_history.reset();
+    if (!Is(GetString(L"dsthistory"), L"None"))
+        m_history = std::make_unique<CHistoryAccess>();
+
+    SetName(GetObjectID());
+    if (int r = CreatePublishMemory(); r != 0)
+        return r;
+    if (int r = CreatePassFiles(); r != 0)
+        return r;
+    if (int r = CreateTimer(); r != 0)
+        return r;
+
+    if (MakeList() != 0)
+        return -1;
+
+    m_control = CEntryControl(m_filter.get(), this, &m_log, this);
+    m_operation = CFileOperation(&m_control, this);
+
+    try {
+        if (MakeTrackers() != 0)
+            return -1;
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED,
+                      L"CMirroringEngine::TimerProc - ディレクトリ走査オブジェクト生成",
+                      SystemText());
+        return -1;
+    }
+    if (m_side1Path.empty() || m_side2Path.empty())
+        return -1;
+    if (SetPriority(GetBool(L"fastcomp") ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_LOWEST) != 0) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::ReSetting - SetThreadPriority",
+                      SystemText());
+        return -1;
+    }
+    return 1;
+}
+
+int CMirroringEngine::MakeList() {
+    CSLockGuard guard(m_guard);
+    m_list.reset();
+    const bool twoWay = !Is(GetString(L"direction"), L"1to2");
+    try {
+        if (twoWay) {
+            const wchar_t* dic = GetString(L"dic") ? GetString(L"dic") : L"";
+            const int rebuild = CListFile::IsFileList(dic) ? 1 : GetBool(L"recreate");
+            m_list = std::make_unique<CListDb>(dic, rebuild, kListCapacity);
+            SetBool(L"copyatempty", 1);
+        } else {
+            m_list = std::make_unique<CListDummy>();
+        }
+    } catch (...) {
+        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, twoWay ? L"DIC OBJECT2" : L"DIC OBJECT1",
+                      nullptr);
+        m_list.reset();
+        return -1;
+    }
+    return 0;
+}
+
+int CMirroringEngine::MakeTrackers() {
+    auto make = [&](const wchar_t* type, const wchar_t* removal,
+                    int capacity) -> std::unique_ptr<CFileTracking> {
+        if (Is(GetString(type), L"Folder"))
+            return std::make_unique<CNTFSFileTrackingMT>(
+                m_filter.get(), static_cast<BYTE>(Is(GetString(removal), L"Event") ? 1 : 0),
+                GetBool(L"nosubdirectory"), capacity);
+        return std::make_unique<CLZHFileTracking>(m_filter.get(), GetBool(L"nosubdirectory"));
+    };
+    {
+        CSLockGuard guard(m_guard);
+        m_side1.reset();
+        m_side1 = make(L"srctype", L"srcremoval", kSide1Capacity);
+    }
+    if (!m_side1) {
+        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"SRCLIST", nullptr);
+        throw CMirroringException();
+    }
+    CSLockGuard guard(m_guard);
+    m_side2.reset();
+    m_side2 = make(L"dsttype", L"dstremoval", kSide2Capacity);
+    if (!m_side2) {
+        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"DSTLIST", nullptr);
+        throw CMirroringException();
+    }
+    return 0;
+}
+
+int CMirroringEngine::CreatePublishMemory() {
+    try {
+        if (!m_publish) {
+            m_publish = std::make_unique<CMirroringPublish>(GetObjectID());
+            if (m_publish->Create() != 0) {
+                LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"PUBME OBJECT", SystemText());
+                m_publish.reset();
+                m_boardUnavailable = 1;
+            }
+        }
+        if (m_publish) {
+            m_publish->SetIdentity(GetString(L"name"), GetString(L"src"), GetString(L"dst"),
+                                   GetObjectID());
+            m_publish->SetEntryControl(CPubEntry::CONTROL_NONE);
+            m_publish->SetAction(nullptr);
+        }
+        return 0;
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::CreatePublishMemory",
+                      SystemText());
+        return -1;
+    }
+}
+
+int CMirroringEngine::CreatePassFiles() {
+    try {
+        m_filter = std::make_unique<CPassFiles>(this);
+        m_filter->Clear();
+        for (int i = 0; i < GetCount(L"except"); ++i) {
+            const std::wstring item = GetString(L"except", i) ? GetString(L"except", i) : L"";
+            const char kind = item.compare(0, 4, L"file") == 0 ? 1 : 2;
+            const std::wstring pattern = item.size() > 5 ? item.substr(5) : L"";
+            if (m_filter->Add(pattern.c_str(), 1, kind, 1) != 0)
+                return -1;
+        }
+        return 0;
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::CreatePassFiles", SystemText());
+        return -1;
+    }
+}
+
+int CMirroringEngine::CreateTimer() {
+    try {
+        m_scheduler.Clear();
+        for (int i = 0; i < GetCount(L"schedulename"); ++i) {
+            const wchar_t* timer = GetString(L"timer", i);
+            m_scheduler.AddSchedule(timer ? timer : L"");
+        }
+        return 0;
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::CreateTimer", SystemText());
+        return -1;
+    }
+}
+
+// One run ---------------------------------------------------------------------------------------
+
+int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
+    if (m_boardUnavailable) {
+        Sleep(1);
+        return -1;
+    }
+    if (!m_list || !m_side1 || !m_side2)
+        return -1;
+    int result = -1;
+    bool prepared = !GetEndFlag();
+    if (prepared) {
+        try {
+            if (ExpandDirectoryMacros(m_side1Path, time, &m_runSide1) != 0)
+                prepared = false;
+        } catch (...) {
+            LogErrorEvent(EVENT_OPERATION_FAILED,
+                          L"CMirroringEngine::TimerProc - DIR1 物理ディレクトリ取得", SystemText());
+            prepared = false;
+        }
+    }
+    if (prepared) {
+        try {
+            if (!m_history) {
+                prepared = ExpandDirectoryMacros(m_side2Path, time, &m_runSide2) == 0;
+            } else {
+                // The history list lives with directory 2 itself, also when it is reached
+                // through a link.
+                const std::wstring side2 =
+                    WithSeparator(platform::ResolveLinks(m_side2Path).c_str());
+                COrderingMap* folders = m_history->Create(
+                    &m_runSide2, side2.c_str(), GetString(L"dsthistformat"), time, GetObjectID());
+                prepared = !m_runSide2.empty();
+                if (prepared && folders != nullptr) {
+                    if (folders->GetCount() >= GetInt(L"dsthistcount")) {
+                        SetStatus(CPubEntry::STATUS_REMOVING_HISTORY);
+                        m_history->RemoveOldHistory(GetInt(L"dsthistcount"));
+                    }
+                    m_history->AddFolder(m_runSide2.c_str());
+                    m_history->SaveHistoryList(side2.c_str(), GetObjectID());
+                    SetStatus(CPubEntry::STATUS_RUNNING);
+                }
+            }
+        } catch (...) {
+            LogErrorEvent(EVENT_OPERATION_FAILED,
+                          L"CMirroringEngine::TimerProc - 履歴フォルダの初期設定", SystemText());
+            prepared = false;
+        }
+    }
+    if (prepared) {
+        m_side1->SetPath(Root(m_runSide1));
+        m_side2->SetPath(Root(m_runSide2));
+        if (m_list->Open() != 0) {
+            LogErrorEvent(EVENT_OPERATION_FAILED,
+                          L"CMirroringEngine::ReSetting - ファイルリストを開く", SystemText());
+            prepared = false;
+        }
+    }
+    if (prepared) {
+        try {
+            result = RunMirror();
+        } catch (const CMirroringException&) {
+            result = -1;
+        } catch (...) {
+            LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - RunMirror",
+                          SystemText());
+            result = -1;
+        }
+    }
+    try {
+        m_list->Close();
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - dic->CommitAll",
+                      SystemText());
+    }
+    if (m_history)
+        m_history->EndRun();
+    SetStatus(CPubEntry::STATUS_WAITING);
+    m_lastResult = result;
+    ++m_runs;
+    if (result != 0)
+        Sleep(1000);
+    return result;
+}

@@ -1,0 +1,113 @@
+// CMirroringEngine: the worker of one mirroring entry. Its thread waits for the entry's schedule
+// or a run-now request on its board row, then runs: expands the date macros of the paths, plans
+// the history generation, points both trackers at the run's directories, opens the file list and
+// merges the three sequences (RunMirror). Between runs it takes over settings handed to it
+// (SetEntry) and rebuilds what depends on them (ReSetting). It publishes its state on its row.
+// Ownership: owns its copy of the entry, the pending entry, trackers, file list, filter, history,
+// log and board row. Threads: its own thread runs everything; the controller's thread calls only
+// SetEntry (under the settings lock) and SetEndFlag (under the guard).
+//
+//   CMirroringEngine worker(entry.GetObjectID());
+//   worker.SetEntry(&entry);
+//   worker.Start();              // waits for schedules and requests
+//   ...
+//   worker.SetEndFlag(1);  worker.End();
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "CCounter.h"
+#include "CEntry.h"
+#include "CEntryControl.h"
+#include "CFileOperation.h"
+#include "CLogFile.h"
+#include "CSLock.h"
+#include "CScheduler.h"
+#include "CThreading.h"
+
+class CFileAttributes;
+class CFileTracking;
+class CHistoryAccess;
+class CListControl;
+class CMirroringPublish;
+class CPassFiles;
+
+class CMirroringEngine : public CEntry, public CThreading, public CCounter {
+  public:
+    explicit CMirroringEngine(const wchar_t* objectIdText);
+    ~CMirroringEngine() override;
+    CMirroringEngine(const CMirroringEngine&) = delete;
+    CMirroringEngine& operator=(const CMirroringEngine&) = delete;
+
+    using CEntry::SetEntry;
+    // Hands over a copy of `entry` as the pending settings (under the settings lock). 0 or -1.
+    int SetEntry(CEntry* entry);
+    // Sets the stop flag; with 1 also closes trackers and list so a run ends at its next step.
+    void SetEndFlag(int flag);
+
+    // Takes over the pending settings and rebuilds what depends on them: 1 taken over, 0 nothing
+    // pending, -1 or a Windows code on failure.
+    int ReSetting(const SYSTEMTIME& time);
+    // One run with the settings taken over: 0 success, non-zero failure.
+    int TimerProc(const SYSTEMTIME& time);
+    // The merge of the file list and both trees: 0 done (or stopped), -1 failure.
+    int RunMirror();
+    // Aligns the times of the directory levels of `previous` that `current` leaves: 0 or -1.
+    int DiffCheckDirName(const std::wstring& previous, const std::wstring& current);
+    int CreatePublishMemory();
+    int CreatePassFiles();
+    int CreateTimer();
+
+    // Runs finished since the worker was made (whatever their result).
+    [[nodiscard]] int GetRunCount() const { return m_runs.load(); }
+    // The result of the last run.
+    [[nodiscard]] int GetLastResult() const { return m_lastResult.load(); }
+
+    // The board row, null until the first take-over.
+    [[nodiscard]] CMirroringPublish* GetPublish() const { return m_publish.get(); }
+
+  protected:
+    void run() override;
+
+  private:
+    // Sets the stop flag of the thread (not the closing variant).
+    void RaiseEndFlag(int flag) { CThreading::SetEndFlag(flag); }
+    int MakeTrackers();
+    int MakeList();
+    void SetStatus(int status);
+    void SetAction(const wchar_t* text);
+    // One item of the merge: `shown` on the board, the operation, and `subject` passed over
+    // for the rest of the run when it failed.
+    int Compare(CFileAttributes* side1, CFileAttributes* side2, int inList, CFileAttributes* shown,
+                CFileAttributes* subject, std::wstring& currentDir);
+    // Side 1's record for the path of `side2`, which side 1 did not deliver; for an archive a
+    // record in `absent` that names the path and holds nothing. Null when none can be made.
+    CFileAttributes* Side1Record(CFileAttributes* side2, CFileAttributes& absent);
+    // Refuses a two-way run that would empty a side because that side delivered nothing.
+    bool RefuseEmptySide(const CFileAttributes* side1, const CFileAttributes* side2,
+                         const CFileAttributes* listed);
+    void Pause() const;
+
+    std::unique_ptr<CMirroringPublish> m_publish;
+    int m_boardUnavailable = 0;
+    CSLock m_guard;
+    CScheduler m_scheduler;
+    CLogFile m_log;
+    std::unique_ptr<CPassFiles> m_filter;
+    CEntryControl m_control;
+    CFileOperation m_operation;
+    std::unique_ptr<CEntry> m_pending;
+    std::unique_ptr<CListControl> m_list;
+    std::unique_ptr<CHistoryAccess> m_history;
+    std::wstring m_side1Path;
+    std::unique_ptr<CFileTracking> m_side1;
+    std::wstring m_side2Path;
+    std::unique_ptr<CFileTracking> m_side2;
+    // The physical directories of the run in progress (after macros and history).
+    std::wstring m_runSide1;
+    std::wstring m_runSide2;
+    std::atomic<int> m_runs{0};
+    std::atomic<int> m_lastResult{0};
+};

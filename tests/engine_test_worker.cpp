@@ -1,0 +1,303 @@
+// A real worker against real trees and a real SQLite list, end to end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CMirroringEngine.h"
+#include "CMirroringPublish.h"
+#include "CPubEntry.h"
+#include "CSharedMemory.h"
+#include "TempRoot.h"
+#include "TestSupport.h"
+#include "file_time.h"
+#include "process.h"
+#include "text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::wstring W(const std::string& text) {
+    return platform::FromUtf8(text);
+}
+
+SYSTEMTIME Today() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now;
+}
+
+class Mirror : public testing::Test {
+  protected:
+    Mirror() : one(root.File("one")), two(root.File("two")) {
+        fs::create_directories(one);
+        fs::create_directories(two);
+        base = fs::file_time_type::clock::now();
+        EXPECT_EQ(entry.AllocateUuid(), 0);
+        entry.SetString(L"name", L"テスト");
+        entry.SetString(L"src", W(one).c_str());
+        entry.SetString(L"dst", W(two).c_str());
+        entry.SetString(L"direction", L"1to2");
+        entry.SetString(L"trush", L"False");
+        entry.SetString(L"dic", W(root.File("list.db")).c_str());
+        entry.SetString(L"logfile", W(root.File("mirror.log")).c_str());
+        entry.SetBool(L"fastcomp", 1);
+        entry.SetTimerAt(0, L"なし", L"N", L"N", L"4");
+    }
+
+    // Hands the entry's settings to the worker and lets it take them over.
+    void TakeOver() {
+        ASSERT_EQ(worker->SetEntry(&entry), 0);
+        ASSERT_EQ(worker->ReSetting(Today()), 1);
+    }
+    int Run(const SYSTEMTIME& time = Today()) { return worker->TimerProc(time); }
+
+    void Write(const std::string& dir, const std::string& rel, const std::string& text,
+               std::chrono::seconds age = 100s) const {
+        const fs::path path = fs::path(dir) / rel;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        fs::last_write_time(path, base - age);
+    }
+    static std::string Read(const std::string& dir, const std::string& rel) {
+        std::ifstream in(fs::path(dir) / rel);
+        if (!in)
+            return "<absent>";
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Log() const {
+        std::ifstream in(root.File("mirror.log"), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string raw = bytes.str();
+        return raw.size() < 2
+                   ? ""
+                   : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
+    }
+
+    TempRoot root;
+    std::string one, two;
+    fs::file_time_type base;
+    CEntry entry;
+    std::unique_ptr<CMirroringEngine> worker = std::make_unique<CMirroringEngine>(nullptr);
+};
+
+TEST_F(Mirror, OneWayCopiesOverwritesAndRemoves) {
+    Write(one, "a.txt", "new a", 10s);
+    Write(one, "sub/b.txt", "b");
+    Write(two, "a.txt", "old a", 500s);
+    Write(two, "gone.txt", "only on side 2");
+    Write(two, "olddir/x.txt", "x");
+    TakeOver();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "a.txt"), "new a");
+    EXPECT_EQ(Read(two, "sub/b.txt"), "b");
+    EXPECT_EQ(Read(two, "gone.txt"), "<absent>");
+    EXPECT_FALSE(fs::exists(fs::path(two) / "olddir"));
+    EXPECT_EQ(worker->GetValue(5), 0u) << Log();
+
+    // "None" keeps what side 2 alone has.
+    Write(two, "kept.txt", "k");
+    entry.SetString(L"trush", L"None");
+    TakeOver();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "kept.txt"), "k");
+}
+
+TEST_F(Mirror, TwoWayFollowsNewFilesDeletionsAndChangesOnEitherSide) {
+    entry.SetString(L"direction", L"Both");
+    Write(one, "a.txt", "a");
+    Write(one, "sub/b.txt", "b");
+    Write(two, "c.txt", "c");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    for (const char* name : {"a.txt", "sub/b.txt", "c.txt"}) {
+        EXPECT_NE(Read(one, name), "<absent>") << name;
+        EXPECT_EQ(Read(one, name), Read(two, name)) << name;
+    }
+
+    fs::remove(fs::path(one) / "a.txt");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "a.txt"), "<absent>");
+
+    fs::remove(fs::path(two) / "c.txt");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "c.txt"), "<absent>");
+
+    Write(one, "sub/b.txt", "b from one", 5s);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "sub/b.txt"), "b from one");
+
+    Write(two, "sub/b.txt", "b from two", 1s);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "sub/b.txt"), "b from two");
+
+    // Both changed: the newer wins.
+    Write(one, "sub/b.txt", "older", 3s);
+    Write(two, "sub/b.txt", "newer", 0s);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "sub/b.txt"), "newer");
+
+    // A name that differs only in case between the sides is one item.
+    Write(one, "Case.txt", "one", 50s);
+    Write(two, "case.TXT", "two", 10s);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "Case.txt"), "two");
+    EXPECT_FALSE(fs::exists(fs::path(one) / "case.TXT"));
+    EXPECT_FALSE(fs::exists(fs::path(two) / "Case.txt"));
+    EXPECT_EQ(worker->GetValue(5), 0u) << Log();
+}
+
+TEST_F(Mirror, AnEmptiedSideAgainstARememberedTreeRemovesNothing) {
+    entry.SetString(L"direction", L"Both");
+    Write(one, "a.txt", "a");
+    Write(one, "d/b.txt", "b");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Read(two, "d/b.txt"), "b");
+
+    // Side 2 comes back empty (an unmounted disk, say): nothing may go from side 1.
+    fs::remove_all(two);
+    fs::create_directories(two);
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Read(one, "a.txt"), "a");
+    EXPECT_EQ(Read(one, "d/b.txt"), "b");
+    EXPECT_NE(Log().find("ERRO (D) Empty Directory Name = [" + two), std::string::npos) << Log();
+
+    // With one item left on side 2, deletions there propagate as usual.
+    Write(two, "d/b.txt", "b");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "a.txt"), "<absent>");
+    EXPECT_EQ(Read(one, "d/b.txt"), "b");
+}
+
+TEST_F(Mirror, AnEmptyDirectoryOneLeavesSideTwoAlone) {
+    Write(two, "x.txt", "x");
+    entry.SetBool(L"copyatempty", 0);
+    TakeOver();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "x.txt"), "x");
+}
+
+TEST_F(Mirror, ExclusionsAndNoSubdirectories) {
+    Write(one, "a.txt", "a");
+    Write(one, "a.tmp", "t");
+    Write(one, "cache/c.bin", "c");
+    Write(one, "sub/b.txt", "b");
+    Write(two, "keep.tmp", "side 2 only, excluded");
+    entry.SetExceptAt(0, 1, L"*.tmp");
+    entry.SetExceptAt(1, 2, L"cache");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "a.txt"), "a");
+    EXPECT_EQ(Read(two, "a.tmp"), "<absent>");
+    EXPECT_FALSE(fs::exists(fs::path(two) / "cache"));
+    EXPECT_EQ(Read(two, "keep.tmp"), "side 2 only, excluded");
+    EXPECT_EQ(Read(two, "sub/b.txt"), "b");
+
+    fs::remove_all(two);
+    fs::create_directories(two);
+    entry.SetBool(L"nosubdirectory", 1);
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(fs::path(two) / "sub"));
+}
+
+TEST_F(Mirror, HistoryKeepsTheNewestGenerationsAndLinksUnchangedFiles) {
+    entry.SetString(L"dsthistory", L"Date");
+    entry.SetString(L"dsthistformat", L"%YYYY%%MM%%DD%");
+    entry.SetInt(L"dsthistcount", 3);
+    Write(one, "same.txt", "unchanged");
+    TakeOver();
+    for (WORD day = 1; day <= 4; ++day) {
+        Write(one, "daily.txt", "day " + std::to_string(day), std::chrono::seconds(100 - day));
+        ASSERT_EQ(Run(SYSTEMTIME{2026, 12, 0, day, 9, 0, 0, 0}), 0) << day;
+    }
+    std::vector<std::string> folders;
+    for (const auto& item : fs::directory_iterator(two))
+        if (item.is_directory())
+            folders.push_back(item.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"20261202", "20261203", "20261204"}));
+    EXPECT_EQ(Read(two + "/20261204", "daily.txt"), "day 4");
+    EXPECT_EQ(Read(two + "/20261203", "daily.txt"), "day 3");
+    EXPECT_TRUE(
+        fs::equivalent(fs::path(two) / "20261203/same.txt", fs::path(two) / "20261204/same.txt"));
+}
+
+TEST_F(Mirror, AnArchiveAsDirectoryOneIsMirroredOut) {
+    const std::string files = root.File("files");
+    Write(files, "a/x.txt", "x in the archive", 3600s);
+    Write(files, "b.txt", "b in the archive", 7200s);
+    const std::string archive = root.File("source.lzh");
+    platform::ChildProcess lha;
+    ASSERT_EQ(
+        lha.Start("/bin/sh",
+                  {"-c", "cd \"$0\" && exec /usr/bin/lha a \"$1\" a/x.txt b.txt", files, archive},
+                  root.File("lha.out")),
+        0);
+    ASSERT_EQ(lha.Wait(120s), 0);
+    Write(two, "stale.txt", "not in the archive");
+    entry.SetString(L"srctype", L"LZH");
+    entry.SetString(L"src", W(archive).c_str());
+    TakeOver();
+    ASSERT_EQ(Run(), 0) << Log();
+    EXPECT_EQ(Read(two, "a/x.txt"), "x in the archive");
+    EXPECT_EQ(Read(two, "b.txt"), "b in the archive");
+    EXPECT_EQ(Read(two, "stale.txt"), "<absent>");
+
+    // Nothing changed: the second run copies nothing.
+    const std::uint64_t copied = worker->GetValue(1);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(worker->GetValue(1), copied);
+
+    // A missing archive fails the run instead of emptying directory 2.
+    fs::remove(archive);
+    EXPECT_NE(Run(), 0);
+    EXPECT_EQ(Read(two, "b.txt"), "b in the archive");
+}
+
+TEST_F(Mirror, AStopRequestGivenWhileWaitingEndsTheNextRunAtOnce) {
+    Write(one, "a.txt", "a");
+    TakeOver();
+    worker->GetPublish()->SetEntryControl(CPubEntry::CONTROL_STOP);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "a.txt"), "<absent>");
+    EXPECT_EQ(worker->GetPublish()->GetEntryControl(), CPubEntry::CONTROL_NONE);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "a.txt"), "a");
+}
+
+TEST_F(Mirror, SVCmdStartsARunOfTheWorkerThread) {
+    Write(one, "a.txt", "a");
+    ASSERT_EQ(worker->SetEntry(&entry), 0);
+    ASSERT_EQ(worker->Start(), 0);
+    ASSERT_TRUE(test::Eventually([&] {
+        return worker->GetPublish() != nullptr &&
+               worker->GetPublish()->GetStatus() == CPubEntry::STATUS_WAITING;
+    }));
+    platform::ChildProcess svcmd;
+    ASSERT_EQ(
+        svcmd.Start(test::PeerProgram("SVCmd"), {"/start", platform::ToUtf8(entry.GetObjectID())}),
+        0);
+    EXPECT_EQ(svcmd.Wait(120s), 0);
+    EXPECT_TRUE(test::Eventually([&] { return worker->GetRunCount() >= 1; }));
+    EXPECT_EQ(Read(two, "a.txt"), "a");
+    worker->SetEndFlag(1);
+    worker->End();
+
+    // Once the worker has ended, its row is gone with it.
+    worker.reset();
+    CSharedMemory row(entry.GetObjectID(), CPubEntry::kSize);
+    EXPECT_NE(row.Open(), 0);
+}
+
+}  // namespace
