@@ -285,10 +285,12 @@ void CListDb::run() {
         }
         if (result == 0) {
             m_queue.Push(m_endItem);
+            m_queue.Flush();
         } else {
             Item failure;
             failure.Kind = QUEUE_ITEM_FAILED;
             m_queue.Push(failure);
+            m_queue.Flush();
         }
     }
 }
@@ -381,6 +383,7 @@ int CListDb::Walk() {
 }
 
 int CListDb::ReadDirectory(const std::wstring& relPath, CListSort2& listing) {
+    m_queue.Flush();
     int rc = SQLITE_OK;
     {
         CSLockGuard guard(m_listLock);

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <locale>
 #include <mutex>
 
@@ -23,32 +24,50 @@ std::wstring FromUtf8(std::string_view bytes) {
     return out;
 }
 
+// Wide text here is UTF-32, so UTF-16 is only the surrogate split: done directly, since the
+// board writes a text for every item of a run.
 std::string ToUtf16Le(std::wstring_view text) {
-    std::string utf8 = ToUtf8(text);
-    Poco::UTF16String units;
-    Poco::UnicodeConverter::convert(utf8, units);
     std::string out;
-    out.reserve(units.size() * 2);
-    for (auto u : units) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
+    out.reserve(text.size() * 2);
+    auto put = [&out](std::uint32_t unit) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    };
+    for (wchar_t c : text) {
+        auto code = static_cast<std::uint32_t>(c);
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            code = 0xFFFD;
+        if (code > 0xFFFF) {
+            code -= 0x10000;
+            put(0xD800 | (code >> 10));
+            put(0xDC00 | (code & 0x3FF));
+        } else {
+            put(code);
+        }
     }
     return out;
 }
 
 std::wstring FromUtf16Le(const void* bytes, std::size_t byteCount) {
     const auto* p = static_cast<const unsigned char*>(bytes);
-    Poco::UTF16String units;
-    units.reserve(byteCount / 2);
+    std::wstring out;
+    out.reserve(byteCount / 2);
     for (std::size_t i = 0; i + 1 < byteCount; i += 2) {
-        auto u = static_cast<Poco::UTF16Char>(p[i] | (p[i + 1] << 8));
-        if (u == 0)
+        const std::uint32_t unit = p[i] | (p[i + 1] << 8);
+        if (unit == 0)
             break;
-        units.push_back(u);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < byteCount) {
+            const std::uint32_t low = p[i + 2] | (p[i + 3] << 8);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out.push_back(
+                    static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit));
     }
-    std::string utf8;
-    Poco::UnicodeConverter::convert(units, utf8);
-    return FromUtf8(utf8);
+    return out;
 }
 
 std::size_t Utf16Length(std::wstring_view text) {

@@ -37,7 +37,9 @@ void* Entry(void* arg) {
 }  // namespace
 
 long CurrentThreadId() {
-    return static_cast<long>(syscall(SYS_gettid));
+    // Asked for on every lock of a thread-recording lock: ask the kernel once per thread.
+    thread_local const long id = static_cast<long>(syscall(SYS_gettid));
+    return id;
 }
 
 Thread::Thread(Thread&& other) noexcept : m_state(std::move(other.m_state)) {}

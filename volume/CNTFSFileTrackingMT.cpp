@@ -124,6 +124,7 @@ void CNTFSFileTrackingMT::run() {
         }
         if (result == 0)
             m_queue.Push(m_endItem);
+        m_queue.Flush();
     }
 }
 
@@ -162,6 +163,7 @@ int CNTFSFileTrackingMT::Walk(const std::wstring& root) {
 }
 
 int CNTFSFileTrackingMT::Enter(const std::wstring& root, CDirInfo& dir) {
+    m_queue.Flush();
     DWORD code = dir.List(root, m_noSubdirectories, this);
     if (code == CDirInfo::kStopped)
         return 1;
@@ -195,6 +197,7 @@ void CNTFSFileTrackingMT::PushFailure(const std::wstring& root) {
     failure.Kind = QUEUE_ITEM_FAILED;
     failure.Record.SetNameBuff(root.c_str(), L"", L"");
     m_queue.Push(failure);
+    m_queue.Flush();
 }
 
 CNTFSFileTrackingMT::Item CNTFSFileTrackingMT::GetItem() {

@@ -1,11 +1,10 @@
 #include "CEndControl.h"
 
+// Read by every step of a run on several threads: a whole-word atomic, no lock round trip.
 int CEndControl::GetEndFlag() {
-    CSLockGuard guard(m_endLock);
-    return m_endFlag;
+    return m_endFlag.load(std::memory_order_acquire);
 }
 
 void CEndControl::SetEndFlag(int flag) {
-    CSLockGuard guard(m_endLock);
-    m_endFlag = flag;
+    m_endFlag.store(flag, std::memory_order_release);
 }

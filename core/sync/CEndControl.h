@@ -1,7 +1,8 @@
-// The stop flag of a worker, read and written under its own lock.
+// The stop flag of a worker: set by the thread that ends it, polled by the worker (and its
+// helpers) at every step. Any thread.
 #pragma once
 
-#include "CSLock.h"
+#include <atomic>
 
 class CEndControl {
   public:
@@ -12,6 +13,5 @@ class CEndControl {
     void SetEndFlag(int flag);
 
   private:
-    int m_endFlag = 0;  // guarded by m_endLock
-    CSLock m_endLock;
+    std::atomic<int> m_endFlag{0};
 };

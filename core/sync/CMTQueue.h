@@ -5,7 +5,8 @@
 // closed queue usable again, empty.
 // CQueueItem: what travels through the queue: a kind and a record, copied by value.
 // Ownership: the queue owns copies of the items pushed; Pop hands out a copy.
-// Threads: one producer and one consumer at a time; Close and Reset from any thread.
+// Threads: one producer and one consumer at a time; Close from any thread, Reset from the
+// consumer's. Memory holds at most twice the capacity: a full queue and a batch taken.
 //
 //   CMTQueue<CNTFSFileAttributes> queue(256);
 //   producer: queue.Push(CQueueItem<CNTFSFileAttributes>(QUEUE_ITEM_RECORD, record));
@@ -14,6 +15,8 @@
 //   queue.Reset();   // open and empty for the next walk
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -63,24 +66,43 @@ class CMTQueue {
         if (m_closed)
             return 0;
         m_items.push_back(item);
-        m_itemAvailable.notify_one();
+        // Items are handed over in batches: waking the consumer for every one costs two
+        // context switches an item. The producer calls Flush before work that may take long.
+        if (m_items.size() == std::min(kWakeBatch, m_capacity))
+            m_itemAvailable.notify_one();
         return 1;
     }
 
     // The front item, waiting up to one slice for one; kind QUEUE_ITEM_NONE when the queue is
-    // empty or closed.
+    // empty or closed. The consumer takes everything queued at once and serves it from its own
+    // side, so the two threads meet on the lock once a batch, not once an item.
     Item Pop() {
-        std::unique_lock lock(m_mutex);
-        if (m_closed)
+        if (m_closed.load(std::memory_order_acquire)) {
+            m_taken.clear();
             return Item();
-        if (m_items.empty())
-            m_itemAvailable.wait_for(lock, kWaitSlice);
-        if (m_closed || m_items.empty())
-            return Item();
-        Item front = m_items.front();
-        m_items.pop_front();
-        m_spaceAvailable.notify_one();
+        }
+        if (m_taken.empty()) {
+            std::unique_lock lock(m_mutex);
+            if (m_items.empty())
+                m_itemAvailable.wait_for(lock, kWaitSlice);
+            if (m_closed || m_items.empty())
+                return Item();
+            const bool wasFull = m_items.size() >= m_capacity;
+            m_taken.swap(m_items);
+            if (wasFull)
+                m_spaceAvailable.notify_one();
+        }
+        Item front = std::move(m_taken.front());
+        m_taken.pop_front();
         return front;
+    }
+
+    // Wakes a consumer waiting for items that are there: before the producer blocks on
+    // something slow (a directory listing), and after its last item.
+    void Flush() {
+        std::lock_guard lock(m_mutex);
+        if (!m_items.empty())
+            m_itemAvailable.notify_one();
     }
 
     // Discards every item and wakes both sides; pushes are dropped until Reset.
@@ -92,17 +114,19 @@ class CMTQueue {
         m_itemAvailable.notify_all();
     }
 
-    // Open again, empty.
+    // Open again, empty. On the consumer's thread (or while nobody pops).
     void Reset() {
         std::lock_guard lock(m_mutex);
         m_closed = false;
         m_items.clear();
+        m_taken.clear();
     }
 
     [[nodiscard]] bool IsClosed() {
         std::lock_guard lock(m_mutex);
         return m_closed;
     }
+    // Items waiting for the consumer to take them (not those it has taken already).
     [[nodiscard]] std::size_t GetCount() {
         std::lock_guard lock(m_mutex);
         return m_items.size();
@@ -111,11 +135,13 @@ class CMTQueue {
 
   private:
     static constexpr std::chrono::milliseconds kWaitSlice{1000};
+    static constexpr std::size_t kWakeBatch = 64;
 
     const std::size_t m_capacity;
     std::mutex m_mutex;
     std::condition_variable m_spaceAvailable;
     std::condition_variable m_itemAvailable;
-    std::deque<Item> m_items;  // guarded by m_mutex
-    bool m_closed = false;     // guarded by m_mutex
+    std::deque<Item> m_items;           // guarded by m_mutex
+    std::atomic<bool> m_closed{false};  // written under m_mutex, read by Pop without it
+    std::deque<Item> m_taken;           // the consumer's own: taken from m_items, not yet popped
 };

@@ -96,7 +96,10 @@ int CThreading::StartTriggerProc() {
 int CThreading::WaitTrigger() {
     std::unique_lock lock(m_triggerMutex);
     while (GetEndFlag() == 0) {
-        if (m_trigger.wait_for(lock, kTriggerPoll, [this] { return m_triggered; })) {
+        // End() wakes the wait too, so that a stop is seen at once, not at the next poll.
+        if (m_trigger.wait_for(lock, kTriggerPoll,
+                               [this] { return m_triggered || GetEndFlag() != 0; }) &&
+            m_triggered) {
             m_triggered = false;
             return 1;
         }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "CEndControl.h"
+#include "CSLock.h"
 #include "thread.h"
 
 class CThreading : public CEndControl {
