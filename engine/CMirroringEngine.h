@@ -82,9 +82,10 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // for the rest of the run when it failed.
     int Compare(CFileAttributes* side1, CFileAttributes* side2, int inList, CFileAttributes* shown,
                 CFileAttributes* subject, std::wstring& currentDir);
-    // Side 1's record for the path of `side2`, which side 1 did not deliver; for an archive a
-    // record in `absent` that names the path and holds nothing. Null when none can be made.
-    CFileAttributes* Side1Record(CFileAttributes* side2, CFileAttributes& absent);
+    // The record of the other side (side 1 when `onSide1`) for `record`'s path, which that side
+    // did not deliver: its tracker's temporary name, or for an archive as directory 1 a record
+    // in `absent` that names the path and holds nothing. Null (and an event) when none.
+    CFileAttributes* Counterpart(bool onSide1, CFileAttributes* record, CFileAttributes& absent);
     // Refuses a two-way run that would empty a side because that side delivered nothing.
     bool RefuseEmptySide(const CFileAttributes* side1, const CFileAttributes* side2,
                          const CFileAttributes* listed);

@@ -65,20 +65,22 @@ int CMirroringEngine::Compare(CFileAttributes* side1, CFileAttributes* side2, in
     return result;
 }
 
-CFileAttributes* CMirroringEngine::Side1Record(CFileAttributes* side2, CFileAttributes& absent) {
-    if (CFileAttributes* record = m_side1->CreateTemporaryName(side2->GetRelPath()))
-        return record;
-    // An archive can name nothing it does not hold: there the item is simply absent, and what
-    // only directory 2 has is decided as for any other source.
-    if (Is(GetString(L"srctype"), L"Folder"))
-        return nullptr;
-    const std::wstring path = side2->GetRelPath();
+CFileAttributes* CMirroringEngine::Counterpart(bool onSide1, CFileAttributes* record,
+                                               CFileAttributes& absent) {
+    CFileTracking* tracker = onSide1 ? m_side1.get() : m_side2.get();
+    if (CFileAttributes* other = tracker->CreateTemporaryName(record->GetRelPath()))
+        return other;
+    // An archive can name nothing it does not hold: as directory 1 the item is simply absent
+    // there, and what only directory 2 has is decided as for any other source.
+    const std::wstring path = record->GetRelPath();
     const std::size_t cut = path.rfind(platform::kPathSeparator);
     const std::wstring directory = cut == std::wstring::npos ? L"" : path.substr(0, cut);
     const std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
-    if (absent.SetNameBuff(m_runSide1.c_str(), directory.c_str(), name.c_str()) != 0)
-        return nullptr;
-    return &absent;
+    if (onSide1 && !Is(GetString(L"srctype"), L"Folder") &&
+        absent.SetNameBuff(m_runSide1.c_str(), directory.c_str(), name.c_str()) == 0)
+        return &absent;
+    LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"dmmy", nullptr);
+    return nullptr;
 }
 
 int CMirroringEngine::RunMirror() {
@@ -184,42 +186,34 @@ int CMirroringEngine::RunMirror() {
                     t = m_side2->GetNext();
                 } else if (s->equals(listed) < 0 && st < 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 4", 2};
-                    CFileAttributes* other = m_side2->CreateTemporaryName(s->GetRelPath());
-                    if (other == nullptr) {
-                        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"dmmy", nullptr);
+                    CFileAttributes* other = Counterpart(false, s, absent);
+                    if (other == nullptr)
                         return -1;
-                    }
                     Compare(s, other, 0, s, s, currentDir);
                     failure.step = 3;
                     s = m_side1->GetNext();
                 } else if (t->equals(listed) < 0 && t->equals(s) < 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 5", 2};
-                    CFileAttributes* other = Side1Record(t, absent);
-                    if (other == nullptr) {
-                        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"dmmy", nullptr);
+                    CFileAttributes* other = Counterpart(true, t, absent);
+                    if (other == nullptr)
                         return -1;
-                    }
                     Compare(other, t, 0, t, t, currentDir);
                     failure.step = 3;
                     t = m_side2->GetNext();
                 } else if (ds == 0 && st < 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 6", 2};
-                    CFileAttributes* other = m_side2->CreateTemporaryName(s->GetRelPath());
-                    if (other == nullptr) {
-                        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"dmmy", nullptr);
+                    CFileAttributes* other = Counterpart(false, s, absent);
+                    if (other == nullptr)
                         return -1;
-                    }
                     Compare(s, other, 1, s, s, currentDir);
                     failure.step = 3;
                     s = m_side1->GetNext();
                     listed = m_list->GetNext();
                 } else if (dt == 0 && t->equals(s) < 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 7", 2};
-                    CFileAttributes* other = Side1Record(t, absent);
-                    if (other == nullptr) {
-                        LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, L"dmmy", nullptr);
+                    CFileAttributes* other = Counterpart(true, t, absent);
+                    if (other == nullptr)
                         return -1;
-                    }
                     Compare(other, t, 1, t, t, currentDir);
                     failure.step = 3;
                     t = m_side2->GetNext();

@@ -18,6 +18,7 @@
 #include "CPassFiles.h"
 #include "ErrorEvent.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "file_ops.h"
 #include "file_time.h"
 #include "last_error.h"
@@ -30,9 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLha = "/usr/bin/lha";
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
 FILETIME At(std::int64_t unixSeconds) {
     return platform::FileTicks::FromUnix(unixSeconds, 0).ToFileTime();

@@ -25,6 +25,7 @@
 #include "PathNameComp.h"
 #include "SVEventIds.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "environment.h"
 #include "sqlite_setup.h"
 #include "text.h"
@@ -80,13 +81,9 @@ namespace {
 
 using catalogtest::CountEvents;
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
-void WriteFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 // A record as a tracker hands it over: under some root, with the attribute word it read.
 class CRecord : public CFileAttributes {

@@ -14,6 +14,7 @@
 #include "CListFile.h"
 #include "SVEventIds.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "process.h"
 #include "text.h"
 
@@ -27,13 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using catalogtest::CountEvents;
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
-void WriteFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 std::string Header(std::uint8_t version, std::size_t size) {
     std::string bytes(size, '\0');

@@ -11,6 +11,7 @@
 
 #include "CDirectoryList.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "account.h"
 #include "file_time.h"
 #include "last_error.h"
@@ -21,13 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
-void WriteFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 // A FIFO: the listing would hang for good if it ever opened one.
 void MakeFifo(const fs::path& p) {

@@ -26,20 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
-void WriteFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
+using test::WriteFile;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using test::ReadFile;
 
 std::set<std::string> Entries(const fs::path& dir) {
     std::set<std::string> names;

@@ -11,6 +11,7 @@
 #include "CNTFSFileAttributes.h"
 #include "CNTFSFileSecurity.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "file_time.h"
 #include "process.h"
 #include "text.h"
@@ -19,13 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
-void WriteFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 constexpr std::int64_t kSeconds = 1577934245;  // 2020-01-02 03:04:05 UTC
 

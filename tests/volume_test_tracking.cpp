@@ -30,9 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::wstring Wide(const fs::path& p) {
-    return platform::FromUtf8(p.string());
-}
+using test::Wide;
 
 void Touch(const fs::path& p) {
     std::ofstream(p, std::ios::binary) << "x";

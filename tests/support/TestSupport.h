@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "environment.h"
+#include "text.h"
 
 namespace test {
 
@@ -26,6 +29,22 @@ bool Eventually(Condition condition, std::chrono::seconds bound = std::chrono::s
 // A helper program built beside the running test program.
 inline std::string PeerProgram(const char* name) {
     return (std::filesystem::path(platform::ProgramPath()).parent_path() / name).string();
+}
+
+// A path as the system's wide text.
+inline std::wstring Wide(const std::filesystem::path& p) {
+    return platform::FromUtf8(p.string());
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 }  // namespace test
