@@ -85,6 +85,12 @@ int CMirroringPublish::SetAction(const wchar_t* text) {
     });
 }
 
+std::wstring CMirroringPublish::GetAction() {
+    wchar_t text[CPubEntry::kActionCapacity] = {};
+    Locked([&](CPubEntry& row) { return row.GetAction(text, CPubEntry::kActionCapacity); });
+    return text;
+}
+
 int CMirroringPublish::SetStatus(int status) {
     Locked([&](CPubEntry& row) { return row.SetEntryStatus(status); });
     return SetAction(nullptr);

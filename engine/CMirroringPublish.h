@@ -10,6 +10,8 @@
 //   row.SetStatus(CPubEntry::STATUS_WAITING);
 #pragma once
 
+#include <string>
+
 #include "CSharedMemory.h"
 
 class CMirroringPublish : public CSharedMemory {
@@ -31,6 +33,8 @@ class CMirroringPublish : public CSharedMemory {
     int SetEntryControl(int control);
     // A path being processed, or empty for the text of the row's status.
     int SetAction(const wchar_t* text);
+    // The action text as the row shows it; empty when the row is not mapped.
+    std::wstring GetAction();
     // The status, then the action text that goes with it.
     int SetStatus(int status);
     int GetStatus();

@@ -10,6 +10,8 @@ namespace platform {
 // The user's folder for application data ($XDG_CONFIG_HOME, else ~/.config), without a trailing
 // separator.
 [[nodiscard]] std::string UserDataFolder();
+// The process's working directory, without a trailing separator; empty when it cannot be read.
+[[nodiscard]] std::string CurrentDirectory();
 // Full path of the running program.
 [[nodiscard]] std::string ProgramPath();
 // Identifier of the running process (for traces and logs that several processes share).

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform {
@@ -17,6 +18,17 @@ std::string UserDataFolder() {
     if (auto xdg = GetEnv("XDG_CONFIG_HOME"); xdg && !xdg->empty())
         return *xdg;
     return GetEnv("HOME").value_or("/tmp") + "/.config";
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(4096, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return buffer;
 }
 
 std::string ProgramPath() {

@@ -30,6 +30,8 @@ class ChildProcess {
     std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::hours(1));
     // Ends it at once (SIGKILL) and reaps it.
     void Kill();
+    // Asks it to stop as Ctrl-C does (SIGINT); it goes on running until it ends by itself.
+    void Interrupt();
 
   private:
     int m_pid = -1;

@@ -86,4 +86,9 @@ void ChildProcess::Kill() {
     Wait();
 }
 
+void ChildProcess::Interrupt() {
+    if (m_pid > 0)
+        kill(m_pid, SIGINT);
+}
+
 }  // namespace platform

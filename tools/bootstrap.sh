@@ -14,7 +14,7 @@ packages=(
   libsystemd-dev
   libgtest-dev googletest
   python3-aiosmtpd
-  rsync hyperfine
+  rsync hyperfine unison time
 )
 
 missing=()

@@ -1,12 +1,69 @@
 #!/usr/bin/env bash
-# Builds the project and runs what exists end to end: an entry is written to the registry
-# store and read back. Uses a machine root of its own under build/, so it touches no
-# installation.
+# Builds the project, then runs real mirroring jobs with the sorvane command on a sample tree it
+# makes under build/demo: a one-way mirror and its update, a two-way pair changed on both sides
+# (a deletion included), and a stored entry with dated history generations that is run once and
+# removed again. Uses the default machine root (the user's own, or the system installation) and
+# needs neither root nor the service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/bootstrap.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
-export SORVANE_ROOT="$PWD/build/demo-root"
-rm -rf "$SORVANE_ROOT"
-build/bin/entry-demo
+
+sorvane="$PWD/build/bin/sorvane"
+demo="$PWD/build/demo"
+rm -rf "$demo"
+mkdir -p "$demo"
+cd "$demo"
+
+say() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+run() { printf '$ sorvane %s\n' "$*"; "$sorvane" "$@"; }
+# The tree below $1, one name a line, indented by depth; directories end in "/".
+tree() {
+  printf '%s/\n' "$1"
+  find "$1" -mindepth 1 \( -type d -printf '%P/\n' -o -printf '%P\n' \) | LC_ALL=C sort |
+    awk -F/ '{ n = NF; name = $NF; if (name == "") { n--; name = $(NF - 1) "/" }
+               printf "%*s%s\n", n * 2, "", name }'
+}
+
+mkdir -p photos/2024/summer photos/2025/spring photos/.thumbs photos/tmp
+head -c 65536 /dev/urandom >photos/2024/summer/beach.jpg
+echo "海で撮った写真" >photos/2024/summer/notes.txt
+head -c 32768 /dev/urandom >photos/2025/spring/flower.jpg
+echo "家族の写真" >photos/README.txt
+echo "cache" >photos/.thumbs/cache.db
+echo "下書き" >photos/tmp/draft.tmp
+
+say "1. 片方向: photos を backup へ（*.tmp は除外、backup は作成）"
+run mirror photos backup --create --exclude 'file:*.tmp'
+tree backup
+
+say "2. photos を変えてもう一度: 変更はコピーされ、消したファイルは backup からも消える"
+echo "家族と友人の写真" >photos/README.txt
+rm photos/2024/summer/notes.txt
+head -c 16384 /dev/urandom >photos/2025/new.jpg
+run mirror photos backup --exclude 'file:*.tmp'
+tree backup
+
+say "3. 両方向: photos と laptop（--reset-list: この組の記録を新しく始める）"
+run mirror photos laptop --both --create --reset-list
+echo "ノートPCで追加" >laptop/laptop-only.txt
+rm photos/2025/spring/flower.jpg
+echo "  laptop に laptop-only.txt を追加し、photos から 2025/spring/flower.jpg を削除"
+run mirror photos laptop --both
+tree photos
+tree laptop
+
+say "4. エントリー: 日付の履歴フォルダへミラーするエントリーを登録し、一回実行して削除"
+printf '$ sorvane entry add --name "sorvane デモ" --src photos --dst history ...\n'
+id=$("$sorvane" entry add --name "sorvane デモ" --src photos --dst history --create \
+  --history day --history-count 3 --log "$demo/history.log" --log-level all --daily 3:00)
+trap '"$sorvane" entry remove "$id" >/dev/null 2>&1 || true' EXIT
+echo "$id"
+run entry show "$id"
+run run "$id"
+tree history
+echo "ログファイル $demo/history.log:"
+iconv -f UTF-16 -t UTF-8 "$demo/history.log" | sed 's/^/  /' | head -20
+run entry remove "$id"
+trap - EXIT

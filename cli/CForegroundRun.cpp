@@ -1,0 +1,173 @@
+#include "CForegroundRun.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "CConsole.h"
+#include "CMirroringEngine.h"
+#include "CMirroringPublish.h"
+#include "CProgressLine.h"
+#include "CPubEntry.h"
+#include "CSharedMemory.h"
+#include "ExitCode.h"
+#include "ScheduleText.h"
+#include "TimeText.h"
+#include "console.h"
+#include "event_log.h"
+#include "file_time.h"
+#include "last_error.h"
+#include "stop_signal.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kRedraw{200};
+// The counter of items that failed.
+constexpr int kErrors = 5;
+
+std::wstring NowText() {
+    wchar_t text[20];
+    LocalGetSystemTime(text, 20);
+    return text;
+}
+
+// Shows the error events of the run on the console while it lives.
+class CEventEcho {
+  public:
+    CEventEcho() {
+        platform::SetEventObserver([](DWORD, const wchar_t* where, const wchar_t* detail) {
+            CConsole::Error(
+                FormatText(L"エラー: %s: %s", where ? where : L"", detail ? detail : L""));
+        });
+    }
+    ~CEventEcho() { platform::SetEventObserver({}); }
+    CEventEcho(const CEventEcho&) = delete;
+    CEventEcho& operator=(const CEventEcho&) = delete;
+};
+
+}  // namespace
+
+CForegroundRun::CForegroundRun(const CEntry& entry, std::wstring what)
+    : m_entry(entry), m_what(std::move(what)) {}
+
+int CForegroundRun::Run() {
+    const std::wstring id = m_entry.GetObjectID() ? m_entry.GetObjectID() : L"";
+    if (!m_entry.GetBool(L"enable")) {
+        CConsole::Error(L"エントリーの設定が無効なため、ミラーリングを開始できません");
+        return EXIT_FAILED;
+    }
+    {
+        // A row exists while a worker holds it: two workers of one entry would mirror the same
+        // trees and share one file list at the same time.
+        CSharedMemory row(id.c_str(), static_cast<long>(CPubEntry::kSize));
+        if (row.Open() == 0) {
+            CConsole::Error(FormatText(
+                L"%sは既に他のプロセス（Sorvaneのエンジンか、別のsorvane）が受け持っています。",
+                m_what.c_str()));
+            return EXIT_FAILED;
+        }
+    }
+
+    // Destroyed in reverse: the signal watcher ends before the worker it stops goes.
+    auto worker = std::make_unique<CMirroringEngine>(nullptr);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;         // guarded by mutex
+    bool interrupted = false;  // guarded by mutex
+    platform::StopSignals signals;
+    const DWORD watching = signals.Start([&](int count) {
+        if (count > 1) {
+            CConsole::Error(L"強制終了します。");
+            std::_Exit(EXIT_INTERRUPTED);
+        }
+        std::lock_guard lock(mutex);
+        if (!done) {
+            interrupted = true;
+            CConsole::Error(
+                L"中断しています（処理中のファイルが終わるまでお待ち下さい。"
+                L"もう一度押すと直ちに終了します）…");
+            worker->SetEndFlag(1);
+        }
+    });
+    if (watching != 0)
+        CConsole::Error(L"中断の要求を受け取れません。Ctrl-C ではプロセスが直ちに終了します。");
+    CEventEcho echo;
+
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    SetLastError(ERROR_SUCCESS);
+    if (worker->SetEntry(&m_entry) != 0 || worker->ReSetting(time) != 1 ||
+        worker->GetPublish() == nullptr) {
+        const DWORD error = GetLastError();
+        std::wstring message = FormatText(L"%sの準備が出来ませんでした。", m_what.c_str());
+        if (error != ERROR_SUCCESS)
+            message += L"[" + platform::ErrorText(error) + L"]";
+        CConsole::Error(message);
+        return EXIT_FAILED;
+    }
+    CMirroringPublish& row = *worker->GetPublish();
+    // What the worker's own thread does around a run.
+    row.SetStatus(CPubEntry::STATUS_RUNNING);
+    row.SetStartTime(NowText().c_str());
+
+    const auto started = std::chrono::steady_clock::now();
+    int result = -1;
+    std::thread runner([&] {
+        const int r = worker->TimerProc(time);
+        std::lock_guard lock(mutex);
+        result = r;
+        done = true;
+        finished.notify_all();
+    });
+    const bool live = CConsole::CanShowLive();
+    {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, kRedraw, [&] { return done; })) {
+            if (!live)
+                continue;
+            lock.unlock();
+            CConsole::Live(
+                CProgressLine::Live(*worker, row.GetAction(),
+                                    platform::TerminalColumns(platform::ConsoleStream::Error)));
+            lock.lock();
+        }
+    }
+    runner.join();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    CConsole::EndLive();
+    row.SetStatus(CPubEntry::STATUS_WAITING);
+    row.SetEndTime(NowText().c_str());
+
+    bool stopped = false;
+    {
+        std::lock_guard lock(mutex);
+        stopped = interrupted;
+    }
+    const std::uint64_t errors = worker->GetValue(kErrors);
+    if (stopped)
+        CConsole::Out(FormatText(L"%sを中断しました。\n", m_what.c_str()));
+    else if (result != 0)
+        CConsole::Out(FormatText(L"%sが失敗しました。\n", m_what.c_str()));
+    else if (errors != 0)
+        CConsole::Out(FormatText(L"%sは終わりましたが、エラーが%llu件ありました。\n",
+                                 m_what.c_str(), static_cast<unsigned long long>(errors)));
+    else
+        CConsole::Out(FormatText(L"%sが完了しました。\n", m_what.c_str()));
+    CConsole::Out(CProgressLine::Summary(*worker, elapsed));
+    if (errors != 0 || result != 0) {
+        const wchar_t* log = m_entry.GetString(L"logfile");
+        CConsole::Error(
+            log != nullptr && *log != 0
+                ? FormatText(L"詳しくはログファイル[%s]を参照して下さい。", log)
+                : std::wstring(L"--log FILE を指定すると、詳しい記録がログファイルに残ります。"));
+    }
+    if (stopped)
+        return EXIT_INTERRUPTED;
+    // A run that could not handle every item has not mirrored the trees.
+    return result == 0 && errors == 0 ? EXIT_DONE : EXIT_FAILED;
+}

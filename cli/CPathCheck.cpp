@@ -1,0 +1,140 @@
+#include "CPathCheck.h"
+
+#include <vector>
+
+#include "CCheckLogic.h"
+#include "CW2000.h"
+#include "ScheduleText.h"
+#include "environment.h"
+#include "file_system.h"
+#include "text.h"
+
+namespace {
+
+using platform::kPathSeparator;
+
+bool IsAbsoluteForm(std::wstring_view path) {
+    return !path.empty() && path[0] == kPathSeparator;
+}
+
+bool HasMacro(std::wstring_view path) {
+    return path.find(L'%') != std::wstring_view::npos;
+}
+
+// The real location: links resolved, no separator at the end (but for the root).
+std::wstring Real(const std::wstring& path) {
+    std::wstring real = platform::ResolveLinks(path);
+    while (real.size() > 1 && real.back() == kPathSeparator)
+        real.pop_back();
+    return real;
+}
+
+// Whether `inner` is `outer` or lies below it.
+bool IsWithin(const std::wstring& inner, const std::wstring& outer) {
+    if (inner == outer)
+        return true;
+    std::wstring prefix = outer;
+    if (prefix.empty() || prefix.back() != kPathSeparator)
+        prefix += kPathSeparator;
+    return inner.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::wstring PathFormMessage(std::wstring_view label) {
+    return FormatText(L"%sはパス名が正しくありません。絶対パスか、ＵＮＣパスで入力して下さい。",
+                      std::wstring(label).c_str());
+}
+
+}  // namespace
+
+std::wstring CPathCheck::Absolute(std::wstring_view text) {
+    if (text.empty() || IsAbsoluteForm(text))
+        return std::wstring(text);
+    const std::wstring base = platform::FromUtf8(platform::CurrentDirectory());
+    if (base.empty())
+        return std::wstring(text);
+    std::vector<std::wstring> levels;
+    const std::wstring whole = base + kPathSeparator + std::wstring(text);
+    std::size_t start = 0;
+    while (start <= whole.size()) {
+        std::size_t end = whole.find(kPathSeparator, start);
+        if (end == std::wstring::npos)
+            end = whole.size();
+        const std::wstring level = whole.substr(start, end - start);
+        if (level == L"..") {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (!level.empty() && level != L".") {
+            levels.push_back(level);
+        }
+        start = end + 1;
+    }
+    std::wstring path;
+    for (const std::wstring& level : levels)
+        path += kPathSeparator + level;
+    return path.empty() ? std::wstring(1, kPathSeparator) : path;
+}
+
+std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_view label,
+                                        bool create) {
+    if (auto message = CCheckLogic().CheckRequired(path, label); !message.empty())
+        return message;
+    if (!IsAbsoluteForm(path))
+        return PathFormMessage(label);
+    if (HasMacro(path))
+        return {};
+    bool isDirectory = false;
+    if (platform::PathExists(platform::ResolveLinks(path), &isDirectory)) {
+        if (isDirectory)
+            return {};
+        return FormatText(L"[%s]はディレクトリではありません。", path.c_str());
+    }
+    if (!create)
+        return FormatText(L"ディレクトリ[%s]は存在しません。", path.c_str());
+    if (CW2000::CreateDirectoryReEnt(path.c_str()) == 0)
+        return FormatText(L"ディレクトリ[%s]が作成出来ません。", path.c_str());
+    return {};
+}
+
+std::wstring CPathCheck::CheckFile(const std::wstring& path, std::wstring_view label) {
+    if (auto message = CCheckLogic().CheckRequired(path, label); !message.empty())
+        return message;
+    if (!IsAbsoluteForm(path))
+        return PathFormMessage(label);
+    bool isDirectory = false;
+    if (platform::PathExists(platform::ResolveLinks(path), &isDirectory) && isDirectory)
+        return FormatText(L"[%s]はディレクトリです。", path.c_str());
+    return {};
+}
+
+std::wstring CPathCheck::CheckSeparate(const std::wstring& dir1, const std::wstring& dir2) {
+    if (dir1.empty() || dir2.empty() || HasMacro(dir1) || HasMacro(dir2))
+        return {};
+    const std::wstring one = Real(dir1);
+    const std::wstring two = Real(dir2);
+    if (IsWithin(one, two) || IsWithin(two, one))
+        return FormatText(
+            L"ディレクトリ１[%s]とディレクトリ２[%s]が重なっています。"
+            L"同じディレクトリや、一方の中にあるディレクトリは指定出来ません。",
+            dir1.c_str(), dir2.c_str());
+    return {};
+}
+
+std::wstring CPathCheck::CheckOutside(const std::wstring& file, std::wstring_view label,
+                                      const std::wstring& dir1, const std::wstring& dir2) {
+    if (file.empty() || HasMacro(file))
+        return {};
+    // The file may not exist yet: its folder says where it will be.
+    const std::size_t cut = file.rfind(kPathSeparator);
+    if (cut == std::wstring::npos)
+        return {};
+    std::wstring real = Real(cut == 0 ? std::wstring(1, kPathSeparator) : file.substr(0, cut));
+    if (real.back() != kPathSeparator)
+        real += kPathSeparator;
+    real += file.substr(cut + 1);
+    for (const std::wstring* dir : {&dir1, &dir2}) {
+        if (!dir->empty() && !HasMacro(*dir) && IsWithin(real, Real(*dir)))
+            return FormatText(L"%s[%s]はディレクトリ１、２の外に指定して下さい。",
+                              std::wstring(label).c_str(), file.c_str());
+    }
+    return {};
+}

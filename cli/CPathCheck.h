@@ -1,0 +1,39 @@
+// CPathCheck: the checks of directories and files an entry names, with the settings
+// application's messages (its directory and file checks), plus the two that a command line
+// needs besides: the two directories must be separate trees, and a file the run writes (the log,
+// the file list) must lie outside both. Each check returns the message to show, or an empty text
+// when the value is accepted. No state; thread-safe.
+//
+//   std::wstring src = CPathCheck::Absolute(typed);
+//   if (auto message = CPathCheck::CheckDirectory(src, L"ディレクトリ１", create);
+//   !message.empty())
+//       return Refuse(message);
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CPathCheck {
+  public:
+    // `text` made absolute against the working directory and tidied ("." and ".." levels and
+    // doubled separators go); a text that begins with the separator (a network path with two)
+    // is returned as typed.
+    [[nodiscard]] static std::wstring Absolute(std::wstring_view text);
+
+    // Required; an absolute or network path; a path with a date macro ("%") is accepted untested;
+    // otherwise it must be a directory (a link to one serves). A missing directory is made with
+    // its parents when `create` is set (the settings application's question answered yes).
+    [[nodiscard]] static std::wstring CheckDirectory(const std::wstring& path,
+                                                     std::wstring_view label, bool create);
+    // Required; an absolute or network path; it need not exist, but must not be a directory.
+    [[nodiscard]] static std::wstring CheckFile(const std::wstring& path, std::wstring_view label);
+    // Refuses two directories that are the same or of which one lies inside the other: a run
+    // would mirror a tree into itself. Paths with date macros are not compared.
+    [[nodiscard]] static std::wstring CheckSeparate(const std::wstring& dir1,
+                                                    const std::wstring& dir2);
+    // Refuses a file inside either directory: the run would mirror or remove it while writing it.
+    [[nodiscard]] static std::wstring CheckOutside(const std::wstring& file,
+                                                   std::wstring_view label,
+                                                   const std::wstring& dir1,
+                                                   const std::wstring& dir2);
+};

@@ -1,0 +1,110 @@
+#include "CSettingsSession.h"
+
+#include <vector>
+
+#include "FolderPaths.h"
+#include "ScheduleText.h"
+#include "file_system.h"
+#include "last_error.h"
+#include "uuid.h"
+
+namespace {
+
+// The settings application's texts for a store that cannot be read or written.
+std::wstring StoreMessage(const wchar_t* format, DWORD code) {
+    std::wstring text = FormatText(format, platform::ErrorText(code).c_str());
+    while (!text.empty() && text.back() == L'\n')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::wstring NormalObjectId(std::wstring_view text) {
+    std::wstring id(text);
+    for (wchar_t& c : id)
+        c = static_cast<wchar_t>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+    if (!id.empty() && id.front() == L'{')
+        id.erase(0, 1);
+    if (!id.empty() && id.back() == L'}')
+        id.pop_back();
+    return id;
+}
+
+CSettingsSession::CSettingsSession() = default;
+
+CSettingsSession::~CSettingsSession() = default;
+
+bool CSettingsSession::Load(std::wstring* message) {
+    try {
+        m_settings = std::make_unique<CIniControl>();
+    } catch (...) {
+        *message = StoreMessage(L"レジストリ情報をロード出来ません。[%s]\n", GetLastError());
+        return false;
+    }
+    // -1: nothing stored yet, which the settings application passes over in silence too.
+    const int r = m_settings->Load(0);
+    if (r > 0 && static_cast<DWORD>(r) != ERROR_FILE_NOT_FOUND) {
+        *message = StoreMessage(L"レジストリ情報をロード出来ません。[%s]\n", static_cast<DWORD>(r));
+        return false;
+    }
+    return true;
+}
+
+bool CSettingsSession::Save(std::wstring* message) {
+    if (const int r = m_settings->Save(CIniControl::SAVE_ENTRIES); r != 0) {
+        *message = StoreMessage(L"レジストリ情報を保存出来ません。[%s]\n",
+                                r > 0 ? static_cast<DWORD>(r) : GetLastError());
+        return false;
+    }
+    return true;
+}
+
+CEntry* CSettingsSession::Find(std::wstring_view text, std::wstring* message) const {
+    GUID guid{};
+    const std::wstring id = NormalObjectId(text);
+    if (UuidFromString(id.c_str(), &guid) == 0) {
+        if (CEntry* entry = m_settings->GetEntryAt(id.c_str()))
+            return entry;
+    }
+    std::vector<CEntry*> named;
+    for (int i = 0; i < m_settings->GetEntryCount(); ++i) {
+        CEntry* entry = m_settings->GetEntryAt(i);
+        const wchar_t* name = entry->GetString(L"name");
+        if (name != nullptr && text == name)
+            named.push_back(entry);
+    }
+    if (named.size() == 1)
+        return named.front();
+    const std::wstring shown(text);
+    if (named.empty()) {
+        *message = FormatText(L"エントリー[%s]が見つかりません。", shown.c_str());
+        return nullptr;
+    }
+    *message = FormatText(L"名前が[%s]のエントリーが複数あります。オブジェクトIDで指定して下さい。",
+                          shown.c_str());
+    for (CEntry* entry : named) {
+        const wchar_t* src = entry->GetString(L"src");
+        const wchar_t* dst = entry->GetString(L"dst");
+        *message += FormatText(L"\n  {%s}  %s ⇒ %s", entry->GetObjectID(), src ? src : L"",
+                               dst ? dst : L"");
+    }
+    return nullptr;
+}
+
+std::wstring CSettingsSession::FreeListName() const {
+    const wchar_t* base = GetUserFolderPath();
+    std::wstring folder = base ? base : L"";
+    for (const wchar_t* level : {L"Ravendel", L"Sorvane", L"Dic"})
+        folder += std::wstring(level) + platform::kPathSeparator;
+    for (int n = 1;; ++n) {
+        const std::wstring candidate = folder + L"Mirror" + std::to_wstring(n) + L".lst";
+        bool used = false;
+        for (int i = 0; i < m_settings->GetEntryCount() && !used; ++i) {
+            const wchar_t* dic = m_settings->GetEntryAt(i)->GetString(L"dic");
+            used = dic != nullptr && candidate == dic;
+        }
+        if (!used)
+            return candidate;
+    }
+}

@@ -1,0 +1,57 @@
+// sorvane entry set ENTRY [options]: changes the keys given, checked as the settings application
+// checks the fields it is given; the rest of the entry stays as stored.
+#include "CEntryOptions.h"
+#include "CSettingsSession.h"
+#include "Commands.h"
+#include "EntryText.h"
+#include "ScheduleText.h"
+
+namespace {
+
+constexpr wchar_t kCommand[] = L"sorvane entry set";
+
+constexpr wchar_t kHelp[] =
+    L"使い方: sorvane entry set ENTRY [オプション]\n"
+    L"\n"
+    L"エントリーの設定のうち、指定したものを変えます。除外（--exclude）とスケジュール\n"
+    L"（--daily など）は、指定したもので全体を置き換えます。ミラーリング方向は変えられません。\n"
+    L"ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
+    L"\n";
+
+}  // namespace
+
+int CommandEntrySet(const Arguments& arguments) {
+    CArgumentParser args(CEntryOptions::KnownOptions(CEntryOptions::USE_SET));
+    if (!args.Parse(arguments))
+        return Usage(kCommand, args.Error());
+    if (args.WantsHelp())
+        return Help(kHelp + CEntryOptions::Help(CEntryOptions::USE_SET));
+    if (!args.ExpectOperands({L"ENTRY"}))
+        return Usage(kCommand, args.Error());
+    if (args.Options().empty())
+        return Usage(kCommand, L"変更する設定をオプションで指定して下さい。");
+
+    CSettingsSession session;
+    std::wstring message;
+    if (!session.Load(&message))
+        return Fail(EXIT_SETTINGS, message);
+    CEntry* stored = session.Find(args.Operands()[0], &message);
+    if (stored == nullptr)
+        return Fail(EXIT_NOT_FOUND, message);
+
+    // Edited on a copy, as the wizard edits one: a refused value changes nothing.
+    CEntry edited(*stored);
+    if (auto refused = CEntryOptions::Apply(args, CEntryOptions::USE_SET, edited); !refused.empty())
+        return Usage(kCommand, refused);
+    if (KeyText(edited, L"direction") != L"1to2") {
+        if (KeyText(edited, L"dic").empty())
+            edited.SetString(L"dic", session.FreeListName().c_str());
+        edited.CheckDicFile(nullptr);
+    }
+    stored->CopyEntry(&edited);
+    if (!session.Save(&message))
+        return Fail(EXIT_SETTINGS, message);
+    CConsole::Out(
+        FormatText(L"エントリー[%s]を変更しました。\n", KeyText(*stored, L"name").c_str()));
+    return EXIT_DONE;
+}

@@ -1,0 +1,47 @@
+// sorvane run ENTRY: one run of a stored entry now, in this process.
+#include "CArgumentParser.h"
+#include "CForegroundRun.h"
+#include "CSettingsSession.h"
+#include "Commands.h"
+#include "EntryText.h"
+#include "ScheduleText.h"
+
+namespace {
+
+constexpr wchar_t kCommand[] = L"sorvane run";
+
+constexpr wchar_t kHelp[] =
+    L"使い方: sorvane run ENTRY\n"
+    L"\n"
+    L"エントリーを今すぐ一回、このプロセスでミラーリングします（エンジンと同じ処理）。\n"
+    L"端末では進み具合（調べた項目、コピー、作成、削除、エラーの数と処理中のパス）を表示し、\n"
+    L"最後に集計と経過時間を表示します。Ctrl-C で停止要求と同じように止まります（もう一度\n"
+    L"押すと直ちに終了します）。エンジンが実行しているエントリーは「sorvane start」で\n"
+    L"実行を依頼して下さい。\n"
+    L"ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
+    L"\n"
+    L"終了コード: 0 成功、3 失敗（エラーのあった項目を含む）または受け付けられなかった、\n"
+    L"130 中断した。\n";
+
+}  // namespace
+
+int CommandRun(const Arguments& arguments) {
+    CArgumentParser args({});
+    if (!args.Parse(arguments))
+        return Usage(kCommand, args.Error());
+    if (args.WantsHelp())
+        return Help(kHelp);
+    if (!args.ExpectOperands({L"ENTRY"}))
+        return Usage(kCommand, args.Error());
+
+    CSettingsSession session;
+    std::wstring message;
+    if (!session.Load(&message))
+        return Fail(EXIT_SETTINGS, message);
+    CEntry* entry = session.Find(args.Operands()[0], &message);
+    if (entry == nullptr)
+        return Fail(EXIT_NOT_FOUND, message);
+    CForegroundRun run(
+        *entry, FormatText(L"エントリー[%s]のミラーリング", KeyText(*entry, L"name").c_str()));
+    return run.Run();
+}

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Times `sorvane mirror` against rsync and unison on generated trees, side by side, and prints wall
+# time, CPU time (user + system) and peak memory of each, with the ratios.
+#
+#   tools/bench_mirror.sh [FILES...]          default: 20000 100000
+#
+# For each tree size: a source tree is generated (20,000 files: most 1-16 KiB, a few up to
+# 32 MiB; larger trees: most 1-4 KiB, a few up to 4 MiB, so the disk holds them), then each
+# tool works on its own fresh copy of it into its own empty target, in three phases:
+#   1. first copy into the empty target
+#   2. again, nothing changed
+#   3. again, after 1 % of the files were rewritten (the same files in every copy)
+# Tools, each measured with /usr/bin/time -v:
+#   sorvane         sorvane mirror SRC DST                 (one way; fastcomp is its default)
+#   sorvane --both  sorvane mirror SRC DST --both          (two ways, with its file list)
+#   rsync           rsync -a --delete SRC/ DST/
+#   unison          unison -batch -auto -times SRC DST     (-times: keep modification times, as
+#                                                           the others do; fresh UNISON folder)
+# Page caches are not dropped (that needs root): every copy is written just before the runs, so
+# all tools start equally warm, and the order of the tools changes from phase to phase. After each
+# phase every target is checked against its source (rsync dry run over sizes and times).
+# Environment: SORVANE (the program, default build/bin/sorvane, built when missing),
+# BENCH_DIR (work folder, default build/bench; removed and made anew).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sorvane=${SORVANE:-$PWD/build/bin/sorvane}
+bench=${BENCH_DIR:-$PWD/build/bench}
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(20000 100000)
+
+for tool in rsync unison python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (tools/bootstrap.sh installs it)" >&2; exit 1; }
+done
+if [ ! -x "$sorvane" ]; then
+  cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build --target sorvane
+fi
+
+rm -rf "$bench"
+mkdir -p "$bench"
+results="$bench/results.tsv"
+printf 'files\tphase\ttool\twall\tcpu\trss_kib\n' >"$results"
+
+# make-tree DIR COUNT: the generated source tree (fixed seed: the same tree every time).
+make_tree() {
+  python3 - "$1" "$2" <<'PY'
+import os, random, sys
+root, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(count)
+small_max = 16 * 1024 if count <= 20000 else 4 * 1024
+large = max(10, count // 1000) if count <= 20000 else 10
+large_max = 32 << 20 if count <= 20000 else 4 << 20
+chunk = os.urandom(1 << 20)
+for i in range(count):
+    d = os.path.join(root, "d%03d" % (i // 1000), "e%d" % ((i // 100) % 10))
+    if i % 100 == 0:
+        os.makedirs(d, exist_ok=True)
+    size = rng.randint(1 << 20, large_max) if i % (count // large) == 7 else rng.randint(1024, small_max)
+    with open(os.path.join(d, "f%06d.bin" % i), "wb") as f:
+        off = rng.randrange(len(chunk))
+        while size > 0:
+            part = chunk[off:off + size] or chunk[:size]
+            f.write(part)
+            size -= len(part)
+            off = 0
+PY
+}
+
+# change-tree DIR: rewrites every 100th file (1 %) with other bytes of the same size.
+change_tree() {
+  python3 - "$1" <<'PY'
+import os, sys
+files = sorted(os.path.join(d, n) for d, _, ns in os.walk(sys.argv[1]) for n in ns)
+for path in files[::100]:
+    size = os.path.getsize(path)
+    with open(path, "r+b") as f:
+        f.write(os.urandom(min(size, 4096)))
+PY
+}
+
+# measure FILES PHASE TOOL COMMAND...: runs the command under /usr/bin/time -v.
+measure() {
+  local files=$1 phase=$2 tool=$3
+  shift 3
+  local stats="$bench/time.txt" log="$bench/logs/$files-$phase-${tool// /_}.log"
+  mkdir -p "$bench/logs"
+  if ! /usr/bin/time -v -o "$stats" "$@" >"$log" 2>&1; then
+    echo "bench: $tool failed in phase $phase (see $log)" >&2
+    exit 1
+  fi
+  awk -v files="$files" -v phase="$phase" -v tool="$tool" -F': ' '
+    /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { rss = $2 }
+    /Elapsed \(wall clock\)/ { n = split($2, t, ":"); wall = 0; for (i = 1; i <= n; i++) wall = wall * 60 + t[i] }
+    END { printf "%s\t%s\t%s\t%.3f\t%.3f\t%d\n", files, phase, tool, wall, user + sys, rss }' \
+    "$stats" >>"$results"
+}
+
+run_tool() {
+  local files=$1 phase=$2 tool=$3 src="$bench/$files/$4/src" dst="$bench/$files/$4/dst"
+  case $tool in
+    sorvane) measure "$files" "$phase" "$tool" "$sorvane" mirror "$src" "$dst" ;;
+    "sorvane --both") measure "$files" "$phase" "$tool" "$sorvane" mirror "$src" "$dst" --both ;;
+    rsync) measure "$files" "$phase" "$tool" rsync -a --delete "$src/" "$dst/" ;;
+    unison) measure "$files" "$phase" "$tool" unison -batch -auto -times "$src" "$dst" ;;
+  esac
+}
+
+check_same() {
+  local src=$1 dst=$2 differences
+  differences=$(rsync -rlt -O --delete --dry-run --itemize-changes "$src/" "$dst/" | head -5)
+  if [ -n "$differences" ]; then
+    echo "bench: $dst differs from $src:" >&2
+    echo "$differences" >&2
+    exit 1
+  fi
+}
+
+tools=("sorvane" "sorvane --both" "rsync" "unison")
+slot() { case $1 in sorvane) echo sorvane ;; "sorvane --both") echo sorvane-both ;; *) echo "$1" ;; esac; }
+
+for files in "${counts[@]}"; do
+  echo "bench: $files files: making the tree" >&2
+  mkdir -p "$bench/$files"
+  make_tree "$bench/$files/master" "$files"
+  du -sh "$bench/$files/master" | awk -v n="$files" '{ print "bench: " n " files, " $1 }' >&2
+  for tool in "${tools[@]}"; do
+    mkdir -p "$bench/$files/$(slot "$tool")/dst"
+    cp -a "$bench/$files/master" "$bench/$files/$(slot "$tool")/src"
+  done
+  export SORVANE_ROOT="$bench/$files/sorvane-root" UNISON="$bench/$files/unison"
+  mkdir -p "$UNISON"
+  rotation=0
+  for phase in "first copy" "no change" "1% changed"; do
+    if [ "$phase" = "1% changed" ]; then
+      for tool in "${tools[@]}"; do change_tree "$bench/$files/$(slot "$tool")/src"; done
+    fi
+    order=("${tools[@]:rotation}" "${tools[@]:0:rotation}")
+    rotation=$(((rotation + 1) % ${#tools[@]}))
+    for tool in "${order[@]}"; do
+      echo "bench: $files files, $phase: $tool" >&2
+      run_tool "$files" "$phase" "$tool" "$(slot "$tool")"
+      check_same "$bench/$files/$(slot "$tool")/src" "$bench/$files/$(slot "$tool")/dst"
+    done
+  done
+  unset SORVANE_ROOT UNISON
+  rm -rf "$bench/$files"
+done
+
+# The table, then the ratios per phase (above 1: sorvane needs more).
+awk -F'\t' '
+  NR == 1 { next }
+  { key = $1 FS $2; wall[key, $3] = $4; cpu[key, $3] = $5; rss[key, $3] = $6
+    if (!(key in seen)) { seen[key] = 1; keys[++n] = key }
+    rows[++m] = $0 }
+  function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
+  END {
+    printf "%-7s  %-10s  %-14s  %9s  %9s  %12s\n", "files", "phase", "tool", "wall (s)", "CPU (s)", "peak RSS MiB"
+    for (i = 1; i <= m; i++) { split(rows[i], f, FS)
+      printf "%-7s  %-10s  %-14s  %9.2f  %9.2f  %12.1f\n", f[1], f[2], f[3], f[4], f[5], f[6] / 1024 }
+    printf "\nratios (wall / CPU / peak RSS)\n"
+    printf "%-7s  %-10s  %-20s  %-20s  %-20s\n", "files", "phase", "sorvane/rsync", "sorvane/unison", "sorvane --both/unison"
+    for (i = 1; i <= n; i++) { k = keys[i]; split(k, f, FS)
+      printf "%-7s  %-10s  %-20s  %-20s  %-20s\n", f[1], f[2],
+        ratio(wall[k, "sorvane"], wall[k, "rsync"]) " / " ratio(cpu[k, "sorvane"], cpu[k, "rsync"]) " / " ratio(rss[k, "sorvane"], rss[k, "rsync"]),
+        ratio(wall[k, "sorvane"], wall[k, "unison"]) " / " ratio(cpu[k, "sorvane"], cpu[k, "unison"]) " / " ratio(rss[k, "sorvane"], rss[k, "unison"]),
+        ratio(wall[k, "sorvane --both"], wall[k, "unison"]) " / " ratio(cpu[k, "sorvane --both"], cpu[k, "unison"]) " / " ratio(rss[k, "sorvane --both"], rss[k, "unison"]) }
+  }' "$results" | tee "$bench/results.txt"
+echo
+echo "bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr); raw figures in $results" >&2
