@@ -146,7 +146,8 @@ int CForegroundRun::Run() {
     bool stopped = false;
     {
         std::lock_guard lock(mutex);
-        stopped = interrupted;
+        // Ctrl-C here, or a stop request through the board (sorvane stop, the settings).
+        stopped = interrupted || worker->WasStopped();
     }
     const std::uint64_t errors = worker->GetValue(kErrors);
     if (stopped)

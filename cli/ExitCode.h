@@ -11,7 +11,7 @@ enum EXIT_CODE {
     EXIT_FAILED = 3,         // the run failed or was refused; start/stop saw no reaction
     EXIT_NOT_FOUND = 4,      // no entry, or several, answer to the name given
     EXIT_SETTINGS = 5,       // the settings cannot be read or written
-    EXIT_INTERRUPTED = 130,  // Ctrl-C or SIGTERM ended the run (the shell's code for SIGINT)
+    EXIT_INTERRUPTED = 130,  // the run was stopped: Ctrl-C, SIGTERM or a stop request
 };
 
 static_assert(static_cast<int>(EXIT_USAGE) == CCommandRequest::RESULT_USAGE);

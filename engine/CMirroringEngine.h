@@ -64,6 +64,8 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     [[nodiscard]] int GetRunCount() const { return m_runs.load(); }
     // The result of the last run.
     [[nodiscard]] int GetLastResult() const { return m_lastResult.load(); }
+    // Whether the last run ended early on a stop request (its result is still 0).
+    [[nodiscard]] bool WasStopped() const { return m_stopped.load(); }
 
     // The board row, null until the first take-over.
     [[nodiscard]] CMirroringPublish* GetPublish() const { return m_publish.get(); }
@@ -111,4 +113,5 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     std::wstring m_runSide2;
     std::atomic<int> m_runs{0};
     std::atomic<int> m_lastResult{0};
+    std::atomic<bool> m_stopped{false};
 };

@@ -84,6 +84,7 @@ CFileAttributes* CMirroringEngine::Counterpart(bool onSide1, CFileAttributes* re
 }
 
 int CMirroringEngine::RunMirror() {
+    m_stopped = false;
     CFileAttributes* listed = nullptr;
     CFileAttributes* s = nullptr;
     CFileAttributes* t = nullptr;
@@ -139,6 +140,7 @@ int CMirroringEngine::RunMirror() {
                 (m_publish && m_publish->GetEntryControl() == CPubEntry::CONTROL_STOP)) {
                 if (m_publish)
                     m_publish->SetEntryControl(CPubEntry::CONTROL_NONE);
+                m_stopped = true;
                 return 0;
             }
             if (!currentDir.empty()) {

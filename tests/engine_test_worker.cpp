@@ -270,9 +270,11 @@ TEST_F(Mirror, AStopRequestGivenWhileWaitingEndsTheNextRunAtOnce) {
     TakeOver();
     worker->GetPublish()->SetEntryControl(CPubEntry::CONTROL_STOP);
     EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(worker->WasStopped());
     EXPECT_EQ(Read(two, "a.txt"), "<absent>");
     EXPECT_EQ(worker->GetPublish()->GetEntryControl(), CPubEntry::CONTROL_NONE);
     EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(worker->WasStopped());
     EXPECT_EQ(Read(two, "a.txt"), "a");
 }
 
