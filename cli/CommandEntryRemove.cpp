@@ -2,9 +2,9 @@
 // worker when it sees the save). Its file list and log stay where they are.
 #include <string>
 
-#include "CArgumentParser.h"
 #include "CSettingsSession.h"
 #include "Commands.h"
+#include "EntryCommand.h"
 #include "EntryText.h"
 #include "ScheduleText.h"
 
@@ -21,24 +21,14 @@ constexpr wchar_t kHelp[] =
 }  // namespace
 
 int CommandEntryRemove(const Arguments& arguments) {
-    CArgumentParser args({});
-    if (!args.Parse(arguments))
-        return Usage(kCommand, args.Error());
-    if (args.WantsHelp())
-        return Help(kHelp);
-    if (!args.ExpectOperands({L"ENTRY"}))
-        return Usage(kCommand, args.Error());
-
     CSettingsSession session;
-    std::wstring message;
-    if (!session.Load(&message))
-        return Fail(EXIT_SETTINGS, message);
-    CEntry* entry = session.Find(args.Operands()[0], &message);
-    if (entry == nullptr)
-        return Fail(EXIT_NOT_FOUND, message);
+    CEntry* entry = nullptr;
+    if (std::optional<int> end = OpenEntryCommand(arguments, kCommand, kHelp, session, &entry))
+        return *end;
     const std::wstring name = KeyText(*entry, L"name");
     const std::wstring id = entry->GetObjectID();
     session.Settings().RemoveEntry(id.c_str());
+    std::wstring message;
     if (!session.Save(&message))
         return Fail(EXIT_SETTINGS, message);
     CConsole::Out(FormatText(L"エントリー[%s]を削除しました。\n", name.c_str()));

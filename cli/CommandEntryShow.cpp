@@ -1,7 +1,7 @@
 // sorvane entry show ENTRY: every key a user sets, with the settings application's texts.
-#include "CArgumentParser.h"
 #include "CSettingsSession.h"
 #include "Commands.h"
+#include "EntryCommand.h"
 #include "EntryText.h"
 
 namespace {
@@ -17,21 +17,10 @@ constexpr wchar_t kHelp[] =
 }  // namespace
 
 int CommandEntryShow(const Arguments& arguments) {
-    CArgumentParser args({});
-    if (!args.Parse(arguments))
-        return Usage(kCommand, args.Error());
-    if (args.WantsHelp())
-        return Help(kHelp);
-    if (!args.ExpectOperands({L"ENTRY"}))
-        return Usage(kCommand, args.Error());
-
     CSettingsSession session;
-    std::wstring message;
-    if (!session.Load(&message))
-        return Fail(EXIT_SETTINGS, message);
-    CEntry* entry = session.Find(args.Operands()[0], &message);
-    if (entry == nullptr)
-        return Fail(EXIT_NOT_FOUND, message);
+    CEntry* entry = nullptr;
+    if (std::optional<int> end = OpenEntryCommand(arguments, kCommand, kHelp, session, &entry))
+        return *end;
     CConsole::Out(EntryDetails(*entry));
     return EXIT_DONE;
 }

@@ -1,8 +1,8 @@
 // sorvane run ENTRY: one run of a stored entry now, in this process.
-#include "CArgumentParser.h"
 #include "CForegroundRun.h"
 #include "CSettingsSession.h"
 #include "Commands.h"
+#include "EntryCommand.h"
 #include "EntryText.h"
 #include "ScheduleText.h"
 
@@ -26,21 +26,10 @@ constexpr wchar_t kHelp[] =
 }  // namespace
 
 int CommandRun(const Arguments& arguments) {
-    CArgumentParser args({});
-    if (!args.Parse(arguments))
-        return Usage(kCommand, args.Error());
-    if (args.WantsHelp())
-        return Help(kHelp);
-    if (!args.ExpectOperands({L"ENTRY"}))
-        return Usage(kCommand, args.Error());
-
     CSettingsSession session;
-    std::wstring message;
-    if (!session.Load(&message))
-        return Fail(EXIT_SETTINGS, message);
-    CEntry* entry = session.Find(args.Operands()[0], &message);
-    if (entry == nullptr)
-        return Fail(EXIT_NOT_FOUND, message);
+    CEntry* entry = nullptr;
+    if (std::optional<int> end = OpenEntryCommand(arguments, kCommand, kHelp, session, &entry))
+        return *end;
     CForegroundRun run(
         *entry, FormatText(L"エントリー[%s]のミラーリング", KeyText(*entry, L"name").c_str()));
     return run.Run();

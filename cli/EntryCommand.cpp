@@ -1,0 +1,22 @@
+#include "EntryCommand.h"
+
+#include "CArgumentParser.h"
+
+std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,
+                                    const wchar_t* help, CSettingsSession& session,
+                                    CEntry** entry) {
+    CArgumentParser args({});
+    if (!args.Parse(arguments))
+        return Usage(command, args.Error());
+    if (args.WantsHelp())
+        return Help(help);
+    if (!args.ExpectOperands({L"ENTRY"}))
+        return Usage(command, args.Error());
+    std::wstring message;
+    if (!session.Load(&message))
+        return Fail(EXIT_SETTINGS, message);
+    *entry = session.Find(args.Operands()[0], &message);
+    if (*entry == nullptr)
+        return Fail(EXIT_NOT_FOUND, message);
+    return std::nullopt;
+}

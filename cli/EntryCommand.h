@@ -1,0 +1,14 @@
+// The common start of the commands that act on one stored entry (show, remove, run): the
+// command line (no option, one ENTRY operand, --help), the user's settings, and the entry.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "CSettingsSession.h"
+#include "Commands.h"
+
+// Nothing when the command goes on with `*entry` (which lives as long as `session`); otherwise
+// the exit code to end with (help shown, usage error, settings unreadable, entry not found).
+std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,
+                                    const wchar_t* help, CSettingsSession& session, CEntry** entry);
