@@ -1,8 +1,3 @@
-# The exclusion filter and the bounded queue live in SVCore; they are tested here beside the
-# folder trackers that use them.
-sv_test(files_pass_test SOURCES files_test_pass.cpp LIBS SVCore)
-sv_test(sync_queue_test SOURCES sync_test_queue.cpp LIBS SVCore)
-
 # volume_test_peer: walks a tree as another user (unreadable directories when tests run as root).
 add_executable(volume_test_peer volume_test_peer.cpp)
 target_link_libraries(volume_test_peer PRIVATE SVVolume)
