@@ -192,22 +192,11 @@ int CListDb::RollBack() {
 }
 
 int CListDb::Add(CFileAttributes& record) {
-    // An end record names nothing; stored, it would read back as an entry without a name.
-    if (record.GetEOF() || *record.GetFileName() == 0)
-        return -1;
     std::int64_t directory = kNoDirectory;
-    if (SelectTblDirectory(record.GetRelDirPath(), &directory) != SQLITE_OK) {
-        Report(EVENT_LIST_WRITE_FAILED, L"Add");
-        return -1;
-    }
-    if (directory == kNoDirectory)
+    std::int64_t stored = kNoRow;
+    if (FindStored(record, EVENT_LIST_WRITE_FAILED, L"Add", &directory, &stored) != 0)
         return -1;
     const std::wstring name = record.GetFileName();
-    std::int64_t stored = kNoRow;
-    if (SelectTblFile(directory, name, &stored) != SQLITE_OK) {
-        Report(EVENT_LIST_WRITE_FAILED, L"Add");
-        return -1;
-    }
     if (stored != kNoRow && Remove(record) != 0)
         return -1;
     if (record.IsDirectory() != 0) {
@@ -225,21 +214,11 @@ int CListDb::Add(CFileAttributes& record) {
 }
 
 int CListDb::Remove(CFileAttributes& record) {
-    if (record.GetEOF() || *record.GetFileName() == 0)
-        return -1;
     std::int64_t directory = kNoDirectory;
-    if (SelectTblDirectory(record.GetRelDirPath(), &directory) != SQLITE_OK) {
-        Report(EVENT_LIST_WRITE_FAILED, L"Remove");
-        return -1;
-    }
-    if (directory == kNoDirectory)
+    std::int64_t stored = kNoRow;
+    if (FindStored(record, EVENT_LIST_WRITE_FAILED, L"Remove", &directory, &stored) != 0)
         return -1;
     const std::wstring name = record.GetFileName();
-    std::int64_t stored = kNoRow;
-    if (SelectTblFile(directory, name, &stored) != SQLITE_OK) {
-        Report(EVENT_LIST_WRITE_FAILED, L"Remove");
-        return -1;
-    }
     if (stored == kNoRow || (stored & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         if (DeleteTblDirectoryReEnt(record.GetRelPath()) != SQLITE_OK) {
             Report(EVENT_LIST_WRITE_FAILED, L"Remove");
@@ -254,21 +233,30 @@ int CListDb::Remove(CFileAttributes& record) {
 }
 
 int CListDb::IsExists(CFileAttributes& record) {
-    if (record.GetEOF() || *record.GetFileName() == 0)
-        return 0;
     std::int64_t directory = kNoDirectory;
-    if (SelectTblDirectory(record.GetRelDirPath(), &directory) != SQLITE_OK) {
-        Report(EVENT_LIST_READ_FAILED, L"IsExists");
-        return 0;
-    }
-    if (directory == kNoDirectory)
-        return 0;
     std::int64_t stored = kNoRow;
-    if (SelectTblFile(directory, record.GetFileName(), &stored) != SQLITE_OK) {
-        Report(EVENT_LIST_READ_FAILED, L"IsExists");
+    if (FindStored(record, EVENT_LIST_READ_FAILED, L"IsExists", &directory, &stored) != 0)
         return 0;
-    }
     return stored != kNoRow ? 1 : 0;
+}
+
+int CListDb::FindStored(CFileAttributes& record, DWORD failureEvent, const wchar_t* operation,
+                        std::int64_t* directory, std::int64_t* stored) {
+    // An end record names nothing; stored, it would read back as an entry without a name.
+    if (record.GetEOF() || *record.GetFileName() == 0)
+        return -1;
+    if (SelectTblDirectory(record.GetRelDirPath(), directory) != SQLITE_OK) {
+        Report(failureEvent, operation);
+        return -1;
+    }
+    // A directory not in the table: the caller adds parents before their contents.
+    if (*directory == kNoDirectory)
+        return -1;
+    if (SelectTblFile(*directory, record.GetFileName(), stored) != SQLITE_OK) {
+        Report(failureEvent, operation);
+        return -1;
+    }
+    return 0;
 }
 
 void CListDb::run() {

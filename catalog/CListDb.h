@@ -99,6 +99,11 @@ class CListDb : public CListControl, public CTest, public CThreading {
     int SelectListDirectory(const std::wstring& dirname, CListSort2& listing);
     int GetLastIndex(std::int64_t* index);
 
+    // The record's directory number and its stored attribute word (kNoRow when absent): 0; -1
+    // for a record that names nothing, an unknown directory, or a failed look-up (reported with
+    // `failureEvent`).
+    int FindStored(CFileAttributes& record, DWORD failureEvent, const wchar_t* operation,
+                   std::int64_t* directory, std::int64_t* stored);
     void ReportOpen();
     void Report(DWORD eventId, const wchar_t* operation);
 

@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <thread>
 
-#include "CAccountInfo.h"
 #include "CHistoryAccess.h"
 #include "CLZHFileTracking.h"
 #include "CListDb.h"
@@ -21,6 +20,7 @@
 #include "DateMacros.h"
 #include "ErrorEvent.h"
 #include "TimeText.h"
+#include "account.h"
 #include "file_system.h"
 #include "file_time.h"
 #include "last_error.h"
@@ -70,7 +70,9 @@ std::wstring Root(std::wstring path) {
 }  // namespace
 
 CMirroringEngine::CMirroringEngine(const wchar_t* objectIdText)
-    : CEntry(objectIdText), m_operation(&m_control, this) {}
+    : CEntry(objectIdText),
+      m_operation(&m_control, this),
+      m_userSid(platform::SidTextOfUser(platform::CurrentUserId())) {}
 
 CMirroringEngine::~CMirroringEngine() {
     End();
@@ -81,7 +83,7 @@ CMirroringEngine::~CMirroringEngine() {
 
 int CMirroringEngine::SetEntry(CEntry* entry) {
     try {
-        CLock lock(CAccountInfo().GetStringSID(), L"-IniAccess");
+        CLock lock(m_userSid.c_str(), L"-IniAccess");
         lock.Create();
         if (lock.Lock() != 0)
             return -1;
@@ -208,7 +210,7 @@ void CMirroringEngine::run() {
 
 int CMirroringEngine::ReSetting(const SYSTEMTIME& time) {
     {
-        CLock lock(CAccountInfo().GetStringSID(), L"-IniAccess");
+        CLock lock(m_userSid.c_str(), L"-IniAccess");
         // Created when missing, so that a worker also runs without a controller (a single run
         // from the command line, a test).
         lock.Create();

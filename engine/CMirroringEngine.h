@@ -111,6 +111,8 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // The physical directories of the run in progress (after macros and history).
     std::wstring m_runSide1;
     std::wstring m_runSide2;
+    // Names the settings lock, asked for about once a second while waiting.
+    std::wstring m_userSid;
     std::atomic<int> m_runs{0};
     std::atomic<int> m_lastResult{0};
     std::atomic<bool> m_stopped{false};
