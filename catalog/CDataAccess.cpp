@@ -21,10 +21,44 @@ CDataAccess::~CDataAccess() {
     Finalize();
 }
 
+CStatementCache::~CStatementCache() {
+    Clear();
+}
+
+sqlite3_stmt* CStatementCache::Take(const wchar_t* sql) {
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        return nullptr;
+    sqlite3_stmt* statement = found->second;
+    m_statements.erase(found);
+    return statement;
+}
+
+void CStatementCache::Give(const wchar_t* sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (auto [position, added] = m_statements.emplace(sql, statement); !added)
+        sqlite3_finalize(statement);
+}
+
+void CStatementCache::Clear() {
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
+}
+
 int CDataAccess::Prepare(const wchar_t* sql) {
     Finalize();
     if (m_db == nullptr)
         return Fail(SQLITE_MISUSE);
+    if (m_cache != nullptr) {
+        m_sql = sql;
+        if ((m_statement = m_cache->Take(sql)) != nullptr) {
+            m_result = SQLITE_OK;
+            m_errorText.clear();
+            return SQLITE_OK;
+        }
+    }
     const std::string text = platform::ToUtf8(sql);
     // The first statement of a connection reads the schema, which waits for a lock as well.
     const auto deadline = std::chrono::steady_clock::now() + m_busyLimit;
@@ -80,6 +114,10 @@ std::int64_t CDataAccess::GetInt64(int column) {
     return m_row ? sqlite3_column_int64(m_statement, column) : 0;
 }
 
+bool CDataAccess::IsNull(int column) {
+    return !m_row || sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
 std::wstring CDataAccess::GetText(int column) {
     if (!m_row)
         return {};
@@ -104,7 +142,9 @@ int CDataAccess::Reset() {
 }
 
 void CDataAccess::Finalize() {
-    if (m_statement != nullptr)
+    if (m_statement != nullptr && m_cache != nullptr && m_sql != nullptr)
+        m_cache->Give(m_sql, m_statement);
+    else if (m_statement != nullptr)
         sqlite3_finalize(m_statement);
     m_statement = nullptr;
     m_row = false;

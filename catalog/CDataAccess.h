@@ -15,12 +15,34 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
 class CEndControl;
+
+// Prepared statements kept for the next use, by statement text (the address of a constant):
+// a run repeats a handful of statements for every item. Ownership: owns the statements it
+// holds; Clear finalizes them, which must happen before their connection closes. Threads: one
+// thread (a cache is never shared between threads of one connection).
+class CStatementCache {
+  public:
+    CStatementCache() = default;
+    CStatementCache(const CStatementCache&) = delete;
+    CStatementCache& operator=(const CStatementCache&) = delete;
+    ~CStatementCache();
+
+    // The kept statement for `sql` (now the caller's), or null.
+    sqlite3_stmt* Take(const wchar_t* sql);
+    // Keeps `statement`, reset and without bindings, for the next Take of `sql`.
+    void Give(const wchar_t* sql, sqlite3_stmt* statement);
+    void Clear();
+
+  private:
+    std::map<const wchar_t*, sqlite3_stmt*> m_statements;
+};
 
 class CDataAccess {
   public:
@@ -30,6 +52,9 @@ class CDataAccess {
     CDataAccess& operator=(const CDataAccess&) = delete;
     virtual ~CDataAccess();
 
+    // Prepared statements come from `cache` and go back there instead of being finalized;
+    // before Prepare.
+    void UseCache(CStatementCache* cache) { m_cache = cache; }
     // Each returns 0 or the SQLite code of the failure (also kept for GetResult).
     int Prepare(const wchar_t* sql);
     int BindInt64(int index, std::int64_t value);
@@ -41,6 +66,8 @@ class CDataAccess {
     // True while a row is available; false at the end or on failure (GetResult tells which).
     bool Fetch();
     std::int64_t GetInt64(int column);
+    // True when the column holds NULL (or no row is available).
+    bool IsNull(int column);
     // A text column up to its terminating NUL, as a wide text.
     std::wstring GetText(int column);
     int Reset();
@@ -59,6 +86,8 @@ class CDataAccess {
 
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
+    CStatementCache* m_cache = nullptr;
+    const wchar_t* m_sql = nullptr;
     std::chrono::milliseconds m_busyLimit;
     CEndControl* m_stop;
     bool m_row = false;

@@ -13,9 +13,22 @@
 //   list->Close();
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "CFileAttributes.h"
+
+// What each side held when a run last left the item equal on both: a two-way run tells a side
+// that changed since from one that did not. Lists written before it was kept know nothing.
+struct SListedState {
+    // The attribute word stored with the item (its kind), also when nothing else is known.
+    DWORD Attributes = 0;
+    bool Known = false;
+    FILETIME Side1Time{};
+    FILETIME Side2Time{};
+    std::uint64_t Side1Size = 0;
+    std::uint64_t Side2Size = 0;
+};
 
 class CListControl {
   public:
@@ -42,9 +55,23 @@ class CListControl {
     // Forgets the entry; a directory takes everything below it along.
     virtual int Remove(CFileAttributes& record) = 0;
 
+    // What the list remembers of the record GetNext returned last.
+    [[nodiscard]] const SListedState& GetState() const { return m_state; }
+    // Remembers an item that both sides hold equal now, with each side's state; an item of
+    // another kind is replaced (a directory with everything below it). 0 or -1.
+    virtual int Remember(CFileAttributes& side1, CFileAttributes& side2);
+    // What the list remembers of the record's relative path: 1 with `attributes` and `state`
+    // filled, 0 when it remembers nothing, -1 when it cannot tell.
+    virtual int Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state);
+    // How many items (files and directories) the list remembers; -1 when it cannot tell.
+    virtual std::int64_t CountRemembered();
+    // The pair of directories the list belongs to; Open refuses a list of another pair.
+    virtual void BindPair(const std::wstring& side1, const std::wstring& side2);
+
   protected:
     // The end record until a derived list fills it.
     CFileAttributes m_record;
+    SListedState m_state;
     // The list's own file, for lists kept in a file.
     std::wstring m_path;
 };

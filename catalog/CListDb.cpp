@@ -15,6 +15,7 @@
 #include "TimeText.h"
 #include "file_ops.h"
 #include "file_system.h"
+#include "file_time.h"
 #include "last_error.h"
 #include "sqlite_setup.h"
 
@@ -52,7 +53,55 @@ constexpr const wchar_t* kInsertFile =
     L"INSERT INTO TBL_FILELIST( idx, name, attr, cretime )VALUES( ?, ?, ?, ? )";
 constexpr const wchar_t* kDeleteFile = L"DELETE FROM TBL_FILELIST WHERE idx = ? AND name = ?";
 constexpr const wchar_t* kSelectFile = L"SELECT attr FROM TBL_FILELIST WHERE idx = ? and name = ?";
-constexpr const wchar_t* kSelectListing = L"SELECT name, attr FROM TBL_FILELIST WHERE idx = ?";
+
+// Beside the first tables, which keep their layout: each side's size at the last run (the times
+// go into srctime and dsttime as FILETIME ticks), and the pair of directories the list is for.
+constexpr const wchar_t* kCreateSizeList =
+    L"CREATE TABLE IF NOT EXISTS TBL_FILESIZE( idx INTEGER, name TEXT COLLATE NOCASE, srcsize "
+    L"INTEGER, dstsize INTEGER, UNIQUE( idx, name ) )";
+constexpr const wchar_t* kCreatePair =
+    L"CREATE TABLE IF NOT EXISTS TBL_PAIR( side1 TEXT, side2 TEXT )";
+constexpr const wchar_t* kSelectPair = L"SELECT side1, side2 FROM TBL_PAIR";
+constexpr const wchar_t* kInsertPair = L"INSERT INTO TBL_PAIR( side1, side2 )VALUES( ?, ? )";
+constexpr const wchar_t* kSelectListing =
+    L"SELECT f.name, f.attr, f.srctime, f.dsttime, s.srcsize, s.dstsize FROM TBL_FILELIST f "
+    L"LEFT JOIN TBL_FILESIZE s ON s.idx = f.idx AND s.name = f.name WHERE f.idx = ?";
+constexpr const wchar_t* kSelectState =
+    L"SELECT f.attr, f.srctime, f.dsttime, s.srcsize, s.dstsize FROM TBL_FILELIST f LEFT JOIN "
+    L"TBL_FILESIZE s ON s.idx = f.idx AND s.name = f.name WHERE f.idx = ? AND f.name = ?";
+constexpr const wchar_t* kInsertFileWithState =
+    L"INSERT INTO TBL_FILELIST( idx, name, attr, srctime, dsttime, cretime )VALUES( ?, ?, ?, ?, "
+    L"?, ? )";
+constexpr const wchar_t* kUpdateFileState =
+    L"UPDATE TBL_FILELIST SET attr = ?, srctime = ?, dsttime = ? WHERE idx = ? AND name = ?";
+constexpr const wchar_t* kWriteSizes =
+    L"INSERT OR REPLACE INTO TBL_FILESIZE( idx, name, srcsize, dstsize )VALUES( ?, ?, ?, ? )";
+constexpr const wchar_t* kDeleteSizes = L"DELETE FROM TBL_FILESIZE WHERE idx = ? AND name = ?";
+constexpr const wchar_t* kDeleteSizesBelow =
+    L"DELETE FROM TBL_FILESIZE WHERE TBL_FILESIZE.idx in( SELECT TBL_DIRLIST.idx FROM "
+    L"TBL_DIRLIST WHERE dirname = ? OR dirname LIKE ? ESCAPE '*' )";
+constexpr const wchar_t* kCountRemembered = L"SELECT COUNT(*) FROM TBL_FILELIST";
+
+// Columns `first` to `first + 3` of a state query: side 1's and side 2's time, then sizes.
+SListedState ReadState(CDataAccess& row, int first) {
+    SListedState state;
+    for (int column = first; column < first + 4; ++column) {
+        if (row.IsNull(column))
+            return state;
+    }
+    state.Known = true;
+    state.Side1Time = platform::FileTicks{row.GetInt64(first)}.ToFileTime();
+    state.Side2Time = platform::FileTicks{row.GetInt64(first + 1)}.ToFileTime();
+    state.Side1Size = static_cast<std::uint64_t>(row.GetInt64(first + 2));
+    state.Side2Size = static_cast<std::uint64_t>(row.GetInt64(first + 3));
+    return state;
+}
+
+std::int64_t Ticks(CFileAttributes& record) {
+    FILETIME time{};
+    record.GetLastWrite(&time);
+    return platform::FileTicks::From(time).value;
+}
 
 // The stored form of a name or relative path: without a trailing separator, a-z upper-cased
 // (nothing else: the NOCASE collation folds ASCII only, too).
@@ -93,6 +142,7 @@ CListDb::CListDb(const wchar_t* path, int rebuild, int capacity)
 CListDb::~CListDb() {
     // The reader uses the connection and the queue: it must be gone before they are.
     StopReader();
+    ForgetStatements();
     m_storage.Close(true);
 }
 
@@ -102,6 +152,7 @@ int CListDb::Open() {
     if (m_rebuild != 0 || IsInitDb()) {
         if (int r = ReCreate(); r != 0) {
             ReportOpen();
+            ForgetStatements();
             m_storage.Close(false);
             return r;
         }
@@ -115,6 +166,7 @@ int CListDb::Open() {
     if (int r = SelectTblDirectory(L"", &root); r != SQLITE_OK) {
         ReportOpen();
         // Unheld, so that emptying the file for a rebuild is not refused.
+        ForgetStatements();
         m_storage.Close(false);
         return r;
     }
@@ -125,8 +177,59 @@ int CListDb::Open() {
             return r;
         }
     }
+    if (int r = PrepareCompanionTables(); r != SQLITE_OK) {
+        Report(EVENT_LIST_WRITE_FAILED, L"Open");
+        return r;
+    }
+    if (int r = CheckPair(); r != 0) {
+        ReportOpen();
+        ForgetStatements();
+        m_storage.Close(false);
+        return r;
+    }
     m_rebuild = 0;
     return 0;
+}
+
+int CListDb::PrepareCompanionTables() {
+    for (const wchar_t* statement : {kCreateSizeList, kCreatePair}) {
+        if (int rc = m_storage.Execute(statement); rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+int CListDb::CheckPair() {
+    if (m_pairSide1.empty() && m_pairSide2.empty())
+        return 0;
+    CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    if (select.Prepare(kSelectPair) == SQLITE_OK && select.Fetch()) {
+        const std::wstring side1 = select.GetText(0);
+        const std::wstring side2 = select.GetText(1);
+        if (side1 == m_pairSide1 && side2 == m_pairSide2)
+            return 0;
+        // Two pairs on one list would take each other's items for deletions.
+        m_storage.SetErrorMsg(L"このファイルリストは別のディレクトリの組 [" + side1 + L"] [" +
+                              side2 + L"] のものです。ミラーリングの対象 [" + m_pairSide1 + L"] [" +
+                              m_pairSide2 + L"] には別のファイルリストを指定して下さい。");
+        SetLastError(ERROR_ACCESS_DENIED);
+        return static_cast<int>(ERROR_ACCESS_DENIED);
+    }
+    if (select.GetResult() != SQLITE_OK) {
+        m_storage.SetErrorMsg(select.GetErrorText());
+        return select.GetResult();
+    }
+    CDataAccess insert(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    if (insert.Prepare(kInsertPair) == SQLITE_OK && insert.BindText(1, m_pairSide1) == SQLITE_OK &&
+        insert.BindText(2, m_pairSide2) == SQLITE_OK && insert.Execute() == SQLITE_OK)
+        return 0;
+    m_storage.SetErrorMsg(insert.GetErrorText());
+    return insert.GetResult();
+}
+
+void CListDb::BindPair(const std::wstring& side1, const std::wstring& side2) {
+    m_pairSide1 = side1;
+    m_pairSide2 = side2;
 }
 
 int CListDb::Close() {
@@ -158,6 +261,7 @@ CFileAttributes* CListDb::GetNext() {
             case QUEUE_ITEM_RECORD:
             case QUEUE_ITEM_RECORD2:
                 m_record = item.Record;
+                m_state = item.Record.State;
                 return &m_record;
             default:
                 std::this_thread::sleep_for(kPollPause);
@@ -185,6 +289,7 @@ int CListDb::Commit() {
 
 int CListDb::RollBack() {
     CSLockGuard guard(m_listLock);
+    m_lastDirectory.reset();
     int rc = m_storage.RollBack();
     if (rc != SQLITE_OK)
         Report(EVENT_LIST_WRITE_FAILED, L"RollBack");
@@ -240,12 +345,119 @@ int CListDb::IsExists(CFileAttributes& record) {
     return stored != kNoRow ? 1 : 0;
 }
 
+int CListDb::Remember(CFileAttributes& side1, CFileAttributes& side2) {
+    std::int64_t directory = kNoDirectory;
+    std::int64_t stored = kNoRow;
+    if (FindStored(side1, EVENT_LIST_WRITE_FAILED, L"Remember", &directory, &stored) != 0)
+        return -1;
+    const std::wstring name = side1.GetFileName();
+    const DWORD attributes = side1.GetAttribute();
+    // Another kind under the name: what was remembered below an old directory goes with it.
+    if (stored != kNoRow && CFileAttributes::KindOf(static_cast<DWORD>(stored)) !=
+                                CFileAttributes::KindOf(attributes)) {
+        if (Remove(side1) != 0)
+            return -1;
+        stored = kNoRow;
+    }
+    auto fail = [&](CDataAccess& statement) {
+        m_storage.SetErrorMsg(statement.GetErrorText());
+        Report(EVENT_LIST_WRITE_FAILED, L"Remember");
+        return -1;
+    };
+    if (stored == kNoRow) {
+        if (side1.IsDirectory() != 0) {
+            std::int64_t added = kNoDirectory;
+            if (InsertTblDirectory(side1.GetRelPath(), &added) != SQLITE_OK) {
+                Report(EVENT_LIST_WRITE_FAILED, L"Remember");
+                return -1;
+            }
+        }
+        CDataAccess insert(m_storage.GetHandle(), m_storage.GetBusyLimit());
+        insert.UseCache(&m_statements);
+        if (insert.Prepare(kInsertFileWithState) != SQLITE_OK ||
+            insert.BindInt64(1, directory) != SQLITE_OK ||
+            insert.BindText(2, Key(name)) != SQLITE_OK ||
+            insert.BindInt64(3, static_cast<std::int64_t>(attributes)) != SQLITE_OK ||
+            insert.BindInt64(4, Ticks(side1)) != SQLITE_OK ||
+            insert.BindInt64(5, Ticks(side2)) != SQLITE_OK ||
+            insert.BindText(6, LocalTimeText()) != SQLITE_OK || insert.Execute() != SQLITE_OK)
+            return fail(insert);
+    } else {
+        CDataAccess update(m_storage.GetHandle(), m_storage.GetBusyLimit());
+        update.UseCache(&m_statements);
+        if (update.Prepare(kUpdateFileState) != SQLITE_OK ||
+            update.BindInt64(1, static_cast<std::int64_t>(attributes)) != SQLITE_OK ||
+            update.BindInt64(2, Ticks(side1)) != SQLITE_OK ||
+            update.BindInt64(3, Ticks(side2)) != SQLITE_OK ||
+            update.BindInt64(4, directory) != SQLITE_OK ||
+            update.BindText(5, Key(name)) != SQLITE_OK || update.Execute() != SQLITE_OK)
+            return fail(update);
+    }
+    if (WriteSizes(directory, name, side1.GetSize(), side2.GetSize()) != SQLITE_OK) {
+        Report(EVENT_LIST_WRITE_FAILED, L"Remember");
+        return -1;
+    }
+    return 0;
+}
+
+int CListDb::WriteSizes(std::int64_t index, const std::wstring& name, std::uint64_t side1,
+                        std::uint64_t side2) {
+    CDataAccess write(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    write.UseCache(&m_statements);
+    if (write.Prepare(kWriteSizes) == SQLITE_OK && write.BindInt64(1, index) == SQLITE_OK &&
+        write.BindText(2, Key(name)) == SQLITE_OK &&
+        write.BindInt64(3, static_cast<std::int64_t>(side1)) == SQLITE_OK &&
+        write.BindInt64(4, static_cast<std::int64_t>(side2)) == SQLITE_OK &&
+        write.Execute() == SQLITE_OK)
+        return SQLITE_OK;
+    m_storage.SetErrorMsg(write.GetErrorText());
+    return write.GetResult();
+}
+
+int CListDb::Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state) {
+    *state = SListedState{};
+    if (record.GetEOF() || *record.GetFileName() == 0)
+        return 0;
+    std::int64_t directory = kNoDirectory;
+    if (DirectoryIndex(record.GetRelDirPath(), &directory) != SQLITE_OK) {
+        Report(EVENT_LIST_READ_FAILED, L"Lookup");
+        return -1;
+    }
+    if (directory == kNoDirectory)
+        return 0;
+    CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    select.UseCache(&m_statements);
+    if (select.Prepare(kSelectState) == SQLITE_OK && select.BindInt64(1, directory) == SQLITE_OK &&
+        select.BindText(2, Key(record.GetFileName())) == SQLITE_OK && select.Fetch()) {
+        *attributes = static_cast<DWORD>(select.GetInt64(0));
+        *state = ReadState(select, 1);
+        state->Attributes = *attributes;
+        return 1;
+    }
+    if (select.GetResult() != SQLITE_OK) {
+        m_storage.SetErrorMsg(select.GetErrorText());
+        Report(EVENT_LIST_READ_FAILED, L"Lookup");
+        return -1;
+    }
+    return 0;
+}
+
+std::int64_t CListDb::CountRemembered() {
+    CDataAccess count(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    count.UseCache(&m_statements);
+    if (count.Prepare(kCountRemembered) == SQLITE_OK && count.Fetch())
+        return count.GetInt64(0);
+    m_storage.SetErrorMsg(count.GetErrorText());
+    Report(EVENT_LIST_READ_FAILED, L"CountRemembered");
+    return -1;
+}
+
 int CListDb::FindStored(CFileAttributes& record, DWORD failureEvent, const wchar_t* operation,
                         std::int64_t* directory, std::int64_t* stored) {
     // An end record names nothing; stored, it would read back as an entry without a name.
     if (record.GetEOF() || *record.GetFileName() == 0)
         return -1;
-    if (SelectTblDirectory(record.GetRelDirPath(), directory) != SQLITE_OK) {
+    if (DirectoryIndex(record.GetRelDirPath(), directory) != SQLITE_OK) {
         Report(failureEvent, operation);
         return -1;
     }
@@ -289,6 +501,7 @@ bool CListDb::IsInitDb() const {
 }
 
 int CListDb::ReCreate() {
+    ForgetStatements();
     m_storage.Close(false);
     if (platform::PathExists(m_dicPath)) {
         if (DWORD r = platform::DeleteFile(m_dicPath); r != ERROR_SUCCESS) {
@@ -333,11 +546,12 @@ int CListDb::Walk() {
     struct SFrame {
         std::wstring relPath;
         std::unique_ptr<CListSort2> listing;
+        States states;
     };
     // An explicit stack: a deep tree must not exhaust the reader's stack.
     std::vector<SFrame> stack;
-    stack.push_back({L"", std::make_unique<CListSort2>()});
-    if (ReadDirectory(L"", *stack.back().listing) != 0)
+    stack.push_back({L"", std::make_unique<CListSort2>(), {}});
+    if (ReadDirectory(L"", *stack.back().listing, stack.back().states) != 0)
         return 1;
     while (!stack.empty()) {
         if (GetEndFlag() != 0)
@@ -359,10 +573,12 @@ int CListDb::Walk() {
             return 1;
         }
         item.Record.SetDirectory(directory ? 1 : 0);
+        if (const DWORD tag = frame.listing->GetAttr()->dwReserved0; tag < frame.states.size())
+            item.Record.State = frame.states[tag];
         m_queue.Push(item);
         if (directory) {
-            SFrame child{item.Record.GetRelPath(), std::make_unique<CListSort2>()};
-            if (ReadDirectory(child.relPath, *child.listing) != 0)
+            SFrame child{item.Record.GetRelPath(), std::make_unique<CListSort2>(), {}};
+            if (ReadDirectory(child.relPath, *child.listing, child.states) != 0)
                 return 1;
             stack.push_back(std::move(child));
         }
@@ -370,12 +586,12 @@ int CListDb::Walk() {
     return 0;
 }
 
-int CListDb::ReadDirectory(const std::wstring& relPath, CListSort2& listing) {
+int CListDb::ReadDirectory(const std::wstring& relPath, CListSort2& listing, States& states) {
     m_queue.Flush();
     int rc = SQLITE_OK;
     {
         CSLockGuard guard(m_listLock);
-        rc = SelectListDirectory(relPath, listing);
+        rc = SelectListDirectory(relPath, listing, states);
     }
     if (m_trace != 0)
         CPutDebugMessage(__FILE__, __LINE__)(L"SelectListDirectory [%s] = %d", "INFO",
@@ -396,6 +612,9 @@ int CListDb::SelectTblDirectory(const std::wstring& dirname, std::int64_t* index
                                 CEndControl* stop) {
     *index = kNoDirectory;
     CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit(), stop);
+    // The reader thread passes its stop flag; a cache serves one thread only.
+    if (stop == nullptr)
+        select.UseCache(&m_statements);
     if (select.Prepare(kSelectDirectory) == SQLITE_OK && select.BindText(1, Key(dirname)) == 0 &&
         select.Fetch())
         *index = select.GetInt64(0);
@@ -407,6 +626,7 @@ int CListDb::SelectTblDirectory(const std::wstring& dirname, std::int64_t* index
 int CListDb::InsertTblDirectory(const std::wstring& dirname, std::int64_t* index) {
     *index = kNoDirectory;
     CDataAccess insert(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    insert.UseCache(&m_statements);
     if (insert.Prepare(kInsertDirectory) == SQLITE_OK && insert.BindText(1, Key(dirname)) == 0 &&
         insert.BindText(2, LocalTimeText()) == 0 && insert.Execute() == SQLITE_OK)
         return GetLastIndex(index);
@@ -416,6 +636,7 @@ int CListDb::InsertTblDirectory(const std::wstring& dirname, std::int64_t* index
 
 int CListDb::GetLastIndex(std::int64_t* index) {
     CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    select.UseCache(&m_statements);
     if (select.Prepare(kLastIndex) == SQLITE_OK && select.Fetch())
         *index = select.GetInt64(0);
     if (select.GetResult() != SQLITE_OK)
@@ -423,10 +644,28 @@ int CListDb::GetLastIndex(std::int64_t* index) {
     return select.GetResult();
 }
 
+int CListDb::DirectoryIndex(const std::wstring& dirname, std::int64_t* index) {
+    if (m_lastDirectory && m_lastDirectory->first == dirname) {
+        *index = m_lastDirectory->second;
+        return SQLITE_OK;
+    }
+    const int rc = SelectTblDirectory(dirname, index);
+    if (rc == SQLITE_OK && *index != kNoDirectory)
+        m_lastDirectory.emplace(dirname, *index);
+    return rc;
+}
+
+void CListDb::ForgetStatements() {
+    m_statements.Clear();
+    m_lastDirectory.reset();
+}
+
 int CListDb::DeleteTblDirectoryReEnt(const std::wstring& dirname) {
+    // The numbers of what goes are free for new directories.
+    m_lastDirectory.reset();
     const std::wstring directory = Key(dirname);
     std::wstring below = GetLikeEscape(directory + platform::kPathSeparator) + L"%";
-    for (const wchar_t* sql : {kDeleteFilesBelow, kDeleteDirectoriesBelow}) {
+    for (const wchar_t* sql : {kDeleteSizesBelow, kDeleteFilesBelow, kDeleteDirectoriesBelow}) {
         CDataAccess remove(m_storage.GetHandle(), m_storage.GetBusyLimit());
         if (remove.Prepare(sql) != SQLITE_OK || remove.BindText(1, directory) != SQLITE_OK ||
             remove.BindText(2, Key(below)) != SQLITE_OK || remove.Execute() != SQLITE_OK) {
@@ -439,6 +678,7 @@ int CListDb::DeleteTblDirectoryReEnt(const std::wstring& dirname) {
 
 int CListDb::InsertTblFile(std::int64_t index, const std::wstring& name, DWORD attributes) {
     CDataAccess insert(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    insert.UseCache(&m_statements);
     if (insert.Prepare(kInsertFile) == SQLITE_OK && insert.BindInt64(1, index) == SQLITE_OK &&
         insert.BindText(2, Key(name)) == SQLITE_OK &&
         insert.BindInt64(3, static_cast<std::int64_t>(attributes)) == SQLITE_OK &&
@@ -449,17 +689,22 @@ int CListDb::InsertTblFile(std::int64_t index, const std::wstring& name, DWORD a
 }
 
 int CListDb::DeleteTblFile(std::int64_t index, const std::wstring& name) {
-    CDataAccess remove(m_storage.GetHandle(), m_storage.GetBusyLimit());
-    if (remove.Prepare(kDeleteFile) == SQLITE_OK && remove.BindInt64(1, index) == SQLITE_OK &&
-        remove.BindText(2, Key(name)) == SQLITE_OK && remove.Execute() == SQLITE_OK)
-        return SQLITE_OK;
-    m_storage.SetErrorMsg(remove.GetErrorText());
-    return remove.GetResult();
+    for (const wchar_t* sql : {kDeleteSizes, kDeleteFile}) {
+        CDataAccess remove(m_storage.GetHandle(), m_storage.GetBusyLimit());
+        remove.UseCache(&m_statements);
+        if (remove.Prepare(sql) != SQLITE_OK || remove.BindInt64(1, index) != SQLITE_OK ||
+            remove.BindText(2, Key(name)) != SQLITE_OK || remove.Execute() != SQLITE_OK) {
+            m_storage.SetErrorMsg(remove.GetErrorText());
+            return remove.GetResult();
+        }
+    }
+    return SQLITE_OK;
 }
 
 int CListDb::SelectTblFile(std::int64_t index, const std::wstring& name, std::int64_t* attributes) {
     *attributes = kNoRow;
     CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    select.UseCache(&m_statements);
     if (select.Prepare(kSelectFile) == SQLITE_OK && select.BindInt64(1, index) == SQLITE_OK &&
         select.BindText(2, Key(name)) == SQLITE_OK && select.Fetch())
         *attributes = select.GetInt64(0);
@@ -468,7 +713,7 @@ int CListDb::SelectTblFile(std::int64_t index, const std::wstring& name, std::in
     return select.GetResult();
 }
 
-int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listing) {
+int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listing, States& states) {
     std::int64_t index = kNoDirectory;
     if (int rc = SelectTblDirectory(dirname, &index, this); rc != SQLITE_OK)
         return rc;
@@ -484,8 +729,11 @@ int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listin
                 continue;
             WIN32_FIND_DATAW data{};
             data.dwFileAttributes = static_cast<DWORD>(select.GetInt64(1));
+            data.dwReserved0 = static_cast<DWORD>(states.size());
             std::copy(name.begin(), name.end(), data.cFileName);
             listing.add(&data);
+            SListedState& state = states.emplace_back(ReadState(select, 2));
+            state.Attributes = data.dwFileAttributes;
         }
     }
     listing.MoveFirst();

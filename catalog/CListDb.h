@@ -24,8 +24,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "CDataAccess.h"
 #include "CListControl.h"
 #include "CMTQueue.h"
 #include "CSLock.h"
@@ -34,6 +38,12 @@
 #include "CThreading.h"
 
 class CListSort2;
+
+// A remembered entry with what each side held, as the reader hands it to the worker.
+class CListedRecord : public CFileAttributes {
+  public:
+    SListedState State;
+};
 
 class CListDb : public CListControl, public CTest, public CThreading {
   public:
@@ -66,6 +76,10 @@ class CListDb : public CListControl, public CTest, public CThreading {
     int Remove(CFileAttributes& record) override;
     // 1 when the list holds the record's relative path, else 0.
     int IsExists(CFileAttributes& record);
+    int Remember(CFileAttributes& side1, CFileAttributes& side2) override;
+    int Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state) override;
+    std::int64_t CountRemembered() override;
+    void BindPair(const std::wstring& side1, const std::wstring& side2) override;
 
     // Developer traces of the directory reads.
     void SetTrace(int flag) { m_trace = flag; }
@@ -78,7 +92,9 @@ class CListDb : public CListControl, public CTest, public CThreading {
     void run() override;
 
   private:
-    using Item = CQueueItem<CFileAttributes>;
+    using Item = CQueueItem<CListedRecord>;
+    // What the list remembers of each name of one directory, by the tag its listing carries.
+    using States = std::vector<SListedState>;
 
     bool IsInitDb() const;
     int ReCreate();
@@ -86,17 +102,28 @@ class CListDb : public CListControl, public CTest, public CThreading {
     void StopReader();
     // The whole walk: 0 when it ran to its end, 1 when a read failed or it was stopped.
     int Walk();
-    int ReadDirectory(const std::wstring& relPath, CListSort2& listing);
+    int ReadDirectory(const std::wstring& relPath, CListSort2& listing, States& states);
+    // The tables kept beside the first ones (sizes, the pair) and the pair check: 0, or the
+    // SQLite or Windows code (the error text says which).
+    int PrepareCompanionTables();
+    int CheckPair();
+    int WriteSizes(std::int64_t index, const std::wstring& name, std::uint64_t side1,
+                   std::uint64_t side2);
 
     // Statements: each returns 0 or the SQLite code, whose text goes to the storage.
     int SelectTblDirectory(const std::wstring& dirname, std::int64_t* index,
                            CEndControl* stop = nullptr);
+    // SelectTblDirectory for the worker, remembering the last directory found: a run asks for
+    // the same directory item after item.
+    int DirectoryIndex(const std::wstring& dirname, std::int64_t* index);
+    // Before the connection closes or the database is made anew.
+    void ForgetStatements();
     int InsertTblDirectory(const std::wstring& dirname, std::int64_t* index);
     int DeleteTblDirectoryReEnt(const std::wstring& dirname);
     int InsertTblFile(std::int64_t index, const std::wstring& name, DWORD attributes);
     int DeleteTblFile(std::int64_t index, const std::wstring& name);
     int SelectTblFile(std::int64_t index, const std::wstring& name, std::int64_t* attributes);
-    int SelectListDirectory(const std::wstring& dirname, CListSort2& listing);
+    int SelectListDirectory(const std::wstring& dirname, CListSort2& listing, States& states);
     int GetLastIndex(std::int64_t* index);
 
     // The record's directory number and its stored attribute word (kNoRow when absent): 0; -1
@@ -109,10 +136,14 @@ class CListDb : public CListControl, public CTest, public CThreading {
 
     std::wstring m_dicPath;
     int m_rebuild;
+    std::wstring m_pairSide1;
+    std::wstring m_pairSide2;
     CSLock m_listLock;  // a directory read or a transaction statement, never both
-    Item m_endItem{QUEUE_ITEM_RECORD, CFileAttributes()};
-    CMTQueue<CFileAttributes> m_queue;
+    Item m_endItem{QUEUE_ITEM_RECORD, CListedRecord()};
+    CMTQueue<CListedRecord> m_queue;
     CStorage m_storage;
+    CStatementCache m_statements;  // the worker's
+    std::optional<std::pair<std::wstring, std::int64_t>> m_lastDirectory;
     int m_reported = 0;  // the reader's: a failed read has been reported
     std::atomic<int> m_trace{0};
 };

@@ -7,6 +7,7 @@
 #include "CDataAccess.h"
 #include "CSVJournal.h"
 #include "DebugTrace.h"
+#include "file_system.h"
 #include "last_error.h"
 #include "sqlite_setup.h"
 #include "text.h"
@@ -35,6 +36,9 @@ int CStorage::Open(const std::wstring& path) {
         SetErrorMsg(CSVJournal::GetMessageW(ERROR_NOT_SUPPORTED));
         return static_cast<int>(ERROR_NOT_SUPPORTED);
     }
+    // SQLite would make a new list readable by all; its journals take the list's mode. Where
+    // this cannot create the file, SQLite cannot either and says why below.
+    (void)platform::CreatePrivateFile(path);
     sqlite3* db = nullptr;
     const std::string file = platform::ToUtf8(path);
     int rc = sqlite3_open_v2(file.c_str(), &db,
@@ -114,7 +118,7 @@ void CStorage::Close(bool vacuum) {
     if (m_db != nullptr) {
         if (m_inTransaction != 0)
             Run(L"ROLLBACK");
-        if (vacuum && Run(L"VACUUM") != SQLITE_OK)
+        if (vacuum && IsWorthVacuum() && Run(L"VACUUM") != SQLITE_OK)
             CPutDebugMessage(__FILE__, __LINE__)(L"VACUUM %s", "ERRO", GetErrorMsg().c_str());
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -123,6 +127,16 @@ void CStorage::Close(bool vacuum) {
     // Closing any descriptor of the file drops the process's record locks on it, SQLite's
     // included: the hold goes only once the connection has gone.
     m_hold.Close();
+}
+
+bool CStorage::IsWorthVacuum() {
+    // Rewriting the whole file after a run that freed little only costs time and disk writes.
+    auto number = [this](const wchar_t* pragma) {
+        CDataAccess query(m_db, GetBusyLimit());
+        return query.Prepare(pragma) == SQLITE_OK && query.Fetch() ? query.GetInt64(0) : 0;
+    };
+    const std::int64_t free = number(L"PRAGMA freelist_count");
+    return free > 0 && free * 4 >= number(L"PRAGMA page_count");
 }
 
 std::wstring CStorage::GetErrorMsg() {

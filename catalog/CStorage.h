@@ -44,8 +44,8 @@ class CStorage : public CSLock {
     int Commit();
     int RollBack();
     int Vacuum();
-    // Rolls back a transaction still open, compacts the database when `vacuum`, closes it and
-    // releases the hold.
+    // Rolls back a transaction still open, compacts the database when `vacuum` and a quarter or
+    // more of it is free, closes it and releases the hold.
     void Close(bool vacuum = true);
 
     [[nodiscard]] bool IsOpen() const { return m_db != nullptr; }
@@ -58,6 +58,7 @@ class CStorage : public CSLock {
   private:
     int Run(const wchar_t* sql);
     void TrackTransaction();
+    bool IsWorthVacuum();
 
     sqlite3* m_db = nullptr;
     platform::FileHold m_hold;  // closed only after the connection: see Close

@@ -8,6 +8,7 @@
 #include "CCheckLogic.h"
 #include "CEntry.h"
 #include "CPathCheck.h"
+#include "DeleteLimit.h"
 #include "ScheduleOption.h"
 #include "ScheduleText.h"
 
@@ -149,6 +150,8 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntry& entry,
         const std::wstring path = CPathCheck::Absolute(*list);
         if (auto message = CPathCheck::CheckFile(path, L"ファイルリスト"); !message.empty())
             return message;
+        if (auto message = CPathCheck::CheckList(path); !message.empty())
+            return message;
         entry.SetString(L"dic", path.c_str());
     }
     if (args.Has(L"reset-list")) {
@@ -225,6 +228,25 @@ std::wstring ApplyMirroringPage(const CArgumentParser& args, CEntry& entry) {
                   [&](const wchar_t* v) { entry.SetBool(L"copyatempty", *v == L'1'); });
 }
 
+// Stored as the engine reads it, without leading zeros; empty goes back to the default.
+std::wstring ApplyMaxDelete(const CArgumentParser& args, CEntry& entry) {
+    const auto value = args.Last(L"max-delete");
+    if (!value)
+        return {};
+    SDeleteLimit limit;
+    if (!ParseDeleteLimit(*value, &limit))
+        return FormatText(
+            L"オプション --max-delete の値[%s]が正しくありません。削除する項目の上限を、件数"
+            L"（例: 500）か、ファイルリストが覚えている項目に対する割合（例: 25%%、100%% で"
+            L"上限なし）で指定して下さい。",
+            value->c_str());
+    std::wstring stored;
+    if (limit.Kind != SDeleteLimit::DEFAULT)
+        stored = std::to_wstring(limit.Value) + (limit.Kind == SDeleteLimit::PERCENT ? L"%" : L"");
+    entry.SetString(L"maxdelete", stored.c_str());
+    return {};
+}
+
 std::wstring ApplySchedules(const CArgumentParser& args, CEntry& entry) {
     std::vector<SScheduleOption> schedules;
     for (const CArgumentParser::SOption& option : args.Options()) {
@@ -287,6 +309,33 @@ std::wstring ApplyExclusionPage(const CArgumentParser& args, CEntry& entry) {
     return {};
 }
 
+// A value the settings store would write but could not read back: the entry would be lost.
+std::wstring CheckStorable(const CEntry& entry) {
+    int index = -1;
+    const wchar_t* key = entry.FindUnstorableKey(&index);
+    if (key == nullptr)
+        return {};
+    static constexpr std::pair<std::wstring_view, const wchar_t*> kLabels[] = {
+        {L"timer", L"スケジュール"},
+        {L"input", L"スケジュール"},
+        {L"schedulename", L"スケジュール名"},
+        {L"except", L"除外"},
+        {L"description", L"説明"},
+        {L"src", L"ディレクトリ１"},
+        {L"dst", L"ディレクトリ２"},
+        {L"logfile", L"ログファイル"},
+        {L"dic", L"ファイルリスト"}};
+    std::wstring label = key;
+    for (const auto& [name, text] : kLabels) {
+        if (name == key)
+            label = text;
+    }
+    if (index >= 0)
+        label += FormatText(L"（%d番目）", index + 1);
+    return FormatText(L"%sの値が長すぎるため、設定に保存出来ません。%d文字以内にして下さい。",
+                      label.c_str(), static_cast<int>(CEntryAccess::kMaxStoredUnits));
+}
+
 }  // namespace
 
 std::vector<CArgumentParser::SKnownOption> CEntryOptions::KnownOptions(USE use) {
@@ -299,8 +348,10 @@ std::vector<CArgumentParser::SKnownOption> CEntryOptions::KnownOptions(USE use) 
         {L"subdirs", false},      {L"no-subdirs", false},   {L"fastcomp", false},
         {L"no-fastcomp", false},  {L"empty-source", true},  {L"exclude", true},
         {L"no-exclude", false},   {L"hidden", false},       {L"no-hidden", false},
-        {L"system", false},       {L"no-system", false},
+        {L"system", false},       {L"no-system", false},    {L"max-delete", true},
     };
+    if (use == USE_RUN)
+        return {{L"max-delete", true}};
     if (use != USE_MIRROR) {
         known.insert(known.end(), {{L"src", true},
                                    {L"dst", true},
@@ -317,10 +368,14 @@ std::vector<CArgumentParser::SKnownOption> CEntryOptions::KnownOptions(USE use) 
 std::wstring CEntryOptions::Apply(const CArgumentParser& args, USE use, CEntry& entry,
                                   std::optional<std::wstring> src,
                                   std::optional<std::wstring> dst) {
+    if (use == USE_RUN)
+        return ApplyMaxDelete(args, entry);
     if (use != USE_MIRROR) {
         src = args.Last(L"src");
         dst = args.Last(L"dst");
     }
+    if (auto message = ApplyMaxDelete(args, entry); !message.empty())
+        return message;
     if (auto message = ApplyNamePage(args, use, entry); !message.empty())
         return message;
     if (auto message = ApplyDirectoryPage(args, entry, src, dst); !message.empty())
@@ -333,10 +388,19 @@ std::wstring CEntryOptions::Apply(const CArgumentParser& args, USE use, CEntry& 
         return message;
     if (auto description = args.Last(L"description"))
         entry.SetString(L"description", description->c_str());
+    if (use == USE_ADD || use == USE_SET)
+        return CheckStorable(entry);
     return {};
 }
 
 std::wstring CEntryOptions::Help(USE use) {
+    constexpr wchar_t kMaxDeleteHelp[] =
+        L"  --max-delete N|P%         一回の実行で削除する項目の上限: N 件、またはファイル\n"
+        L"                            リストが覚えている項目の P%（100% で上限なし）。既定:\n"
+        L"                            両方向は半分（10項目以上の時）、片方向は上限なし\n";
+    if (use == USE_RUN)
+        return std::wstring(L"オプション（この実行だけ、エントリーの設定に代えて）:\n") +
+               kMaxDeleteHelp;
     std::wstring help;
     if (use != USE_MIRROR) {
         help +=
@@ -373,7 +437,9 @@ std::wstring CEntryOptions::Help(USE use) {
         L"  --no-subdirs | --subdirs  サブディレクトリをミラーしない / する（既定）\n"
         L"  --fastcomp | --no-fastcomp\n"
         L"                            特に高速に行う（CPU負荷 高）/ 行わない\n"
-        L"  --empty-source MODE       コピー元が空の時: stop（中断する、既定） copy（続ける）\n"
+        L"  --empty-source MODE       コピー元が空の時: stop（中断する、既定） copy（続ける）\n";
+    help += kMaxDeleteHelp;
+    help +=
         L"除外:\n"
         L"  --exclude file:PATTERN    ファイル名で除外（* と ? が使えます）。繰り返し指定可\n"
         L"  --exclude path:PATTERN    ディレクトリ１、２からの相対パス名で除外\n"

@@ -24,6 +24,7 @@ class CEntryOptions {
         USE_ADD,     // a new entry
         USE_SET,     // a stored entry; its direction stays
         USE_MIRROR,  // a pair run once; directories are operands, no schedules
+        USE_RUN,     // a stored entry run once: only what one run may override
     };
 
     [[nodiscard]] static std::vector<CArgumentParser::SKnownOption> KnownOptions(USE use);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CConsole.h"
+#include "CLock.h"
 #include "CMirroringEngine.h"
 #include "CMirroringPublish.h"
 #include "CProgressLine.h"
@@ -61,6 +62,14 @@ int CForegroundRun::Run() {
         CConsole::Error(L"エントリーの設定が無効なため、ミラーリングを開始できません");
         return EXIT_FAILED;
     }
+    // The look for a row and the making of this run's own are one step: two runs started at
+    // once would both find none and then share the file list.
+    CLock claim(id.c_str(), L"-Claim");
+    (void)claim.Create();  // a failure shows in Lock
+    if (claim.Lock() != 0) {
+        CConsole::Error(FormatText(L"%sの準備が出来ませんでした。", m_what.c_str()));
+        return EXIT_FAILED;
+    }
     {
         // A row exists while a worker holds it: two workers of one entry would mirror the same
         // trees and share one file list at the same time.
@@ -110,6 +119,7 @@ int CForegroundRun::Run() {
         CConsole::Error(message);
         return EXIT_FAILED;
     }
+    (void)claim.UnLock();  // the row is there now for anyone who looks
     CMirroringPublish& row = *worker->GetPublish();
     // What the worker's own thread does around a run.
     row.SetStatus(CPubEntry::STATUS_RUNNING);

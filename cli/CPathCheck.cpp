@@ -1,11 +1,15 @@
 #include "CPathCheck.h"
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "CCheckLogic.h"
+#include "CListFile.h"
 #include "CW2000.h"
 #include "ScheduleText.h"
 #include "environment.h"
+#include "file_reader.h"
 #include "file_system.h"
 #include "text.h"
 
@@ -106,12 +110,39 @@ std::wstring CPathCheck::CheckFile(const std::wstring& path, std::wstring_view l
     return {};
 }
 
+std::wstring CPathCheck::CheckList(const std::wstring& path) {
+    if (!platform::PathExists(platform::ResolveLinks(path)))
+        return {};
+    static constexpr char kDatabase[] = "SQLite format 3";  // with its NUL: the header's 16 bytes
+    std::array<char, sizeof(kDatabase)> head{};
+    std::size_t got = 0;
+    platform::FileReader file;
+    if (file.Open(path, false) != ERROR_SUCCESS || file.Read(head.data(), head.size(), &got) != 0)
+        return FormatText(L"ファイルリスト[%s]が読めません。", path.c_str());
+    file.Close();
+    if (got == 0 || (got == head.size() && std::memcmp(head.data(), kDatabase, got) == 0))
+        return {};
+    try {
+        if (CListFile::IsFileList(path.c_str()))
+            return {};
+    } catch (int) {
+        // Unreadable: refused below like any other file.
+    }
+    // The run would replace whatever it holds with a database.
+    return FormatText(
+        L"[%s]はファイルリストではありません。ファイルリストか、存在しないファイルを指定して"
+        L"下さい。",
+        path.c_str());
+}
+
 std::wstring CPathCheck::CheckSeparate(const std::wstring& dir1, const std::wstring& dir2) {
     if (dir1.empty() || dir2.empty() || HasMacro(dir1) || HasMacro(dir2))
         return {};
     const std::wstring one = Real(dir1);
     const std::wstring two = Real(dir2);
-    if (IsWithin(one, two) || IsWithin(two, one))
+    // The texts for directories still to be made; the directories themselves for a bind mount.
+    if (IsWithin(one, two) || IsWithin(two, one) || platform::IsSameOrBelow(one, two) ||
+        platform::IsSameOrBelow(two, one))
         return FormatText(
             L"ディレクトリ１[%s]とディレクトリ２[%s]が重なっています。"
             L"同じディレクトリや、一方の中にあるディレクトリは指定出来ません。",
@@ -127,12 +158,15 @@ std::wstring CPathCheck::CheckOutside(const std::wstring& file, std::wstring_vie
     const std::size_t cut = file.rfind(kPathSeparator);
     if (cut == std::wstring::npos)
         return {};
-    std::wstring real = Real(cut == 0 ? std::wstring(1, kPathSeparator) : file.substr(0, cut));
+    const std::wstring folder =
+        Real(cut == 0 ? std::wstring(1, kPathSeparator) : file.substr(0, cut));
+    std::wstring real = folder;
     if (real.back() != kPathSeparator)
         real += kPathSeparator;
     real += file.substr(cut + 1);
     for (const std::wstring* dir : {&dir1, &dir2}) {
-        if (!dir->empty() && !HasMacro(*dir) && IsWithin(real, Real(*dir)))
+        if (!dir->empty() && !HasMacro(*dir) &&
+            (IsWithin(real, Real(*dir)) || platform::IsSameOrBelow(folder, *dir)))
             return FormatText(L"%s[%s]はディレクトリ１、２の外に指定して下さい。",
                               std::wstring(label).c_str(), file.c_str());
     }

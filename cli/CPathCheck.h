@@ -27,8 +27,12 @@ class CPathCheck {
                                                      std::wstring_view label, bool create);
     // Required; an absolute or network path; it need not exist, but must not be a directory.
     [[nodiscard]] static std::wstring CheckFile(const std::wstring& path, std::wstring_view label);
-    // Refuses two directories that are the same or of which one lies inside the other: a run
-    // would mirror a tree into itself. Paths with date macros are not compared.
+    // Refuses, as a file list, a path that holds anything but one (an SQLite database or a list
+    // file of the old form); a missing or empty file is accepted.
+    [[nodiscard]] static std::wstring CheckList(const std::wstring& path);
+    // Refuses two directories that are the same or of which one lies inside the other, also
+    // through a bind mount or a link: a run would mirror a tree into itself. Paths with date
+    // macros are not compared.
     [[nodiscard]] static std::wstring CheckSeparate(const std::wstring& dir1,
                                                     const std::wstring& dir2);
     // Refuses a file inside either directory: the run would mirror or remove it while writing it.

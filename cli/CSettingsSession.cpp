@@ -6,16 +6,32 @@
 #include "ScheduleText.h"
 #include "file_system.h"
 #include "last_error.h"
+#include "machine_root.h"
+#include "text.h"
 #include "uuid.h"
 
 namespace {
 
-// The settings application's texts for a store that cannot be read or written.
-std::wstring StoreMessage(const wchar_t* format, DWORD code) {
-    std::wstring text = FormatText(format, platform::ErrorText(code).c_str());
+std::wstring WithoutNewlines(std::wstring text) {
     while (!text.empty() && text.back() == L'\n')
         text.pop_back();
     return text;
+}
+
+// The machine root that cannot hold the store, named: the store's own codes would name none.
+std::wstring RootMessage() {
+    const platform::MachineRoot& root = platform::GetMachineRoot();
+    return WithoutNewlines(FormatText(
+        L"マシンルート[%s]を使えません。[%s]\n"
+        L"環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。",
+        platform::FromUtf8(root.state).c_str(), platform::ErrorText(root.error).c_str()));
+}
+
+// The settings application's texts for a store that cannot be read or written.
+std::wstring StoreMessage(const wchar_t* format, DWORD code) {
+    if (platform::GetMachineRoot().error != 0)
+        return RootMessage();
+    return WithoutNewlines(FormatText(format, platform::ErrorText(code).c_str()));
 }
 
 }  // namespace
@@ -36,6 +52,13 @@ CSettingsSession::CSettingsSession() = default;
 CSettingsSession::~CSettingsSession() = default;
 
 bool CSettingsSession::Load(std::wstring* message) {
+    // Nothing to read where there is no folder; a read-only one may still be read.
+    if (const DWORD error = platform::GetMachineRoot().error; error == ERROR_PATH_NOT_FOUND ||
+                                                              error == ERROR_FILE_NOT_FOUND ||
+                                                              error == ERROR_DIRECTORY) {
+        *message = RootMessage();
+        return false;
+    }
     try {
         m_settings = std::make_unique<CIniControl>();
     } catch (...) {
@@ -107,4 +130,28 @@ std::wstring CSettingsSession::FreeListName() const {
         if (!used)
             return candidate;
     }
+}
+
+std::wstring CSettingsSession::CheckListUnused(const std::wstring& list,
+                                               const CEntry& entry) const {
+    const wchar_t* self = entry.GetObjectID();
+    const std::wstring real = platform::ResolveLinks(list);
+    for (int i = 0; i < m_settings->GetEntryCount(); ++i) {
+        const CEntry* other = m_settings->GetEntryAt(i);
+        const wchar_t* id = other->GetObjectID();
+        if (self != nullptr && id != nullptr && std::wstring(self) == id)
+            continue;
+        const wchar_t* dic = other->GetString(L"dic");
+        if (dic == nullptr || *dic == 0 || std::wstring(other->GetString(L"direction")) == L"1to2")
+            continue;
+        // Two entries on one list would take each other's items for deletions.
+        if (platform::ResolveLinks(dic) == real || platform::IsSameOrBelow(list, dic)) {
+            const wchar_t* name = other->GetString(L"name");
+            return FormatText(
+                L"ファイルリスト[%s]は、エントリー[%s]が使っています。エントリーごとに別の"
+                L"ファイルを指定して下さい。",
+                list.c_str(), name != nullptr ? name : L"");
+        }
+    }
+    return {};
 }

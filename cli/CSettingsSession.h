@@ -35,6 +35,9 @@ class CSettingsSession {
     // The file list a new two-way entry gets, as the settings application picks it: the first
     // "Mirror<n>.lst" in the user's "Ravendel/Sorvane/Dic" folder that no entry uses.
     [[nodiscard]] std::wstring FreeListName() const;
+    // The message refusing `list` as the file list of `entry` when another stored entry uses
+    // that file (by its path or, through links, by the file itself); empty when none does.
+    [[nodiscard]] std::wstring CheckListUnused(const std::wstring& list, const CEntry& entry) const;
 
   private:
     std::unique_ptr<CIniControl> m_settings;

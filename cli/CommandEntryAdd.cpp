@@ -6,6 +6,7 @@
 #include "CPathCheck.h"
 #include "CSettingsSession.h"
 #include "Commands.h"
+#include "EntryText.h"
 #include "ScheduleOption.h"
 #include "ScheduleText.h"
 
@@ -59,6 +60,11 @@ int CommandEntryAdd(const Arguments& arguments) {
         return Usage(kCommand, check.CheckRequired(L"", L"ディレクトリ２"));
     if (auto refused = CEntryOptions::Apply(args, CEntryOptions::USE_ADD, *entry); !refused.empty())
         return Usage(kCommand, refused);
+    if (args.Has(L"list")) {
+        if (auto refused = session.CheckListUnused(KeyText(*entry, L"dic"), *entry);
+            !refused.empty())
+            return Usage(kCommand, refused);
+    }
 
     if (std::wstring(entry->GetString(L"direction")) != L"1to2") {
         const wchar_t* dic = entry->GetString(L"dic");

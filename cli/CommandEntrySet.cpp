@@ -43,6 +43,11 @@ int CommandEntrySet(const Arguments& arguments) {
     CEntry edited(*stored);
     if (auto refused = CEntryOptions::Apply(args, CEntryOptions::USE_SET, edited); !refused.empty())
         return Usage(kCommand, refused);
+    if (args.Has(L"list")) {
+        if (auto refused = session.CheckListUnused(KeyText(edited, L"dic"), edited);
+            !refused.empty())
+            return Usage(kCommand, refused);
+    }
     if (KeyText(edited, L"direction") != L"1to2") {
         if (KeyText(edited, L"dic").empty())
             edited.SetString(L"dic", session.FreeListName().c_str());

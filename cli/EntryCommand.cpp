@@ -6,6 +6,12 @@ std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* c
                                     const wchar_t* help, CSettingsSession& session,
                                     CEntry** entry) {
     CArgumentParser args({});
+    return OpenEntryCommand(arguments, command, help, args, session, entry);
+}
+
+std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,
+                                    const std::wstring& help, CArgumentParser& args,
+                                    CSettingsSession& session, CEntry** entry) {
     if (!args.Parse(arguments))
         return Usage(command, args.Error());
     if (args.WantsHelp())

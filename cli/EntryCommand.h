@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "CArgumentParser.h"
 #include "CSettingsSession.h"
 #include "Commands.h"
 
@@ -12,3 +13,7 @@
 // the exit code to end with (help shown, usage error, settings unreadable, entry not found).
 std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,
                                     const wchar_t* help, CSettingsSession& session, CEntry** entry);
+// The same for a command that takes the options `args` knows; `args` holds them afterwards.
+std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,
+                                    const std::wstring& help, CArgumentParser& args,
+                                    CSettingsSession& session, CEntry** entry);

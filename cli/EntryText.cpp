@@ -108,6 +108,10 @@ std::wstring EntryDetails(CEntry& entry) {
         text += Line(L"ログファイル　　　：", L"出力しない");
     }
     text += Line(L"削除の扱い　　　　：", Removal(KeyText(entry, L"trush")));
+    const std::wstring maxDelete = KeyText(entry, L"maxdelete");
+    text += Line(L"削除の上限　　　　：", !maxDelete.empty() ? maxDelete
+                                          : TwoWay(entry) ? L"既定（覚えている項目の半分）"
+                                                          : L"既定（なし）");
     const int tolerance = entry.GetInt(L"differencetime");
     text += Line(L"許容する時間差　　：",
                  tolerance != 0 ? FormatText(L"%d秒", tolerance) : std::wstring(L"なし"));

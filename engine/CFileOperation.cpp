@@ -1,8 +1,10 @@
 #include "CFileOperation.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "CCounter.h"
 #include "CDirectoryList.h"
@@ -15,9 +17,12 @@
 #include "CNTFSFileSecurity.h"
 #include "COrderingMap.h"
 #include "CPassFiles.h"
+#include "CRemovalPlan.h"
 #include "CSVJournal.h"
 #include "CW2000.h"
 #include "file_ops.h"
+#include "file_system.h"
+#include "file_time.h"
 #include "last_error.h"
 
 namespace {
@@ -29,6 +34,7 @@ constexpr int kDirectoryCreated = 2;
 constexpr int kFileRemoved = 3;
 constexpr int kDirectoryRemoved = 4;
 constexpr int kErrors = 5;
+constexpr int kConflicts = 6;
 
 // Share modes of record locks.
 constexpr DWORD kShareRead = 1;
@@ -137,146 +143,333 @@ int CFileOperation::FileCompAndCopy(CFileAttributes* side1, CFileAttributes* sid
     }
     if (m_counter)
         m_counter->Increment(kExamined);
-    const bool both = IsKey(L"direction", L"Both");
-    COrderingMap* folders = history ? history->GetFolders() : nullptr;
-
     if (!s && !t)
         return 0;
-
-    if (!s) {
-        try {
-            if (!inList && both) {
-                AddAndCopy(list, side2, side1, nullptr, 0, inList);
-                return 0;
-            }
-            // Side 2 must lose the item, unless side 1 came back meanwhile.
-            if (side1->IsExists(1) != 0) {
-                LogLockFailure(side1, GetLastError());
-                CountError();
-                return -5;
-            }
-            CRecordLock lockT;
-            if (!lockT.Take(side2, kShareDelete)) {
-                CountError();
-                LogLockFailure(side2, GetLastError());
-                return -5;
-            }
-            if (!IsKey(L"trush", L"None"))
-                RemoveAndDelete(list, side2, 1);
-            return 0;
-        } catch (...) {
-            side2->UnLock();
-            LogException(
-                L"ERRO (F) CFileOperation::FileCompAndCopy - Destination Exists ErrorInfo = "
-                L"[%d][%s]");
-            CountError();
-            return -1;
-        }
-    }
-
-    if (!t) {
-        try {
-            if (!inList || !both) {
-                AddAndCopy(list, side1, side2, folders, 0, inList);
-                return 0;
-            }
-            // Two-way and remembered: removed on side 2, unless it came back meanwhile.
-            if (side2->IsExists(1) != 0)
-                return -4;
-            CRecordLock lockS;
-            if (!lockS.Take(side1, kShareDelete)) {
-                LogLockFailure(side1, GetLastError());
-                CountError();
-                return -4;
-            }
-            if (!IsKey(L"trush", L"None"))
-                RemoveAndDelete(list, side1, 1);
-            return 0;
-        } catch (...) {
-            side1->UnLock();
-            LogException(
-                L"ERRO (F) CFileOperation::FileCompAndCopy - Source Exists ErrorInfo = [%d][%s]");
-            CountError();
-            return -1;
-        }
-    }
-
+    COrderingMap* folders = history ? history->GetFolders() : nullptr;
+    const wchar_t* where =
+        !s   ? L"ERRO (F) CFileOperation::FileCompAndCopy - Destination Exists ErrorInfo = [%d][%s]"
+        : !t ? L"ERRO (F) CFileOperation::FileCompAndCopy - Source Exists ErrorInfo = [%d][%s]"
+             : L"ERRO (F) CFileOperation::FileCompAndCopy - Both Exists ErrorInfo = [%d][%s]";
     try {
-        const int d = side1->CompFileAttribute(side2, Entry()->GetInt(L"differencetime"));
-        if (d == -2) {
-            Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (F) File Uptime Compare Failed Name = [%s]",
-                            side1->GetAbsPath());
-            CountError();
-            return -1;
-        }
-        if (d == 0) {
-            if (inList)
-                return 0;
-            if (list->Add(*side1) != 0) {
-                Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (F) Dictionary Add = [%s]",
-                                side1->GetAbsPath());
-                CountError();
-                return -1;
-            }
-            list->Commit();
-            return 0;
-        }
-        if (side1->IsDirectory() && side2->IsDirectory())
-            return 0;
-
-        CRecordLock lockS, lockT;
-        if (!lockS.Take(side1, kShareRead)) {
-            LogLockFailure(side1, GetLastError());
-            CountError();
-            return -1;
-        }
-        if (!lockT.Take(side2, kShareRead)) {
-            LogLockFailure(side2, GetLastError());
-            CountError();
-            return -1;
-        }
-        if (both && d < 0) {
-            if (!lockS.Take(side1, kShareWrite)) {
-                LogLockFailure(side1, GetLastError());
-                CountError();
-                return -1;
-            }
-            AddAndCopy(list, side2, side1, nullptr, 1, inList);
-        } else if ((both && d > 0) || IsKey(L"direction", L"1to2")) {
-            if (!lockT.Take(side2, kShareWrite)) {
-                LogLockFailure(side2, GetLastError());
-                CountError();
-                return -1;
-            }
-            AddAndCopy(list, side1, side2, folders, 1, inList);
-        }
+        if (IsKey(L"direction", L"Both"))
+            return TwoWay(side1, side2, s != 0, t != 0, inList != 0, list, folders);
+        if (IsKey(L"direction", L"1to2"))
+            return OneWay(side1, side2, s != 0, t != 0, list, folders);
         return 0;
     } catch (...) {
         side1->UnLock();
         side2->UnLock();
-        LogException(
-            L"ERRO (F) CFileOperation::FileCompAndCopy - Both Exists ErrorInfo = [%d][%s]");
+        LogException(where);
         CountError();
         return -1;
     }
 }
 
-// Copies --------------------------------------------------------------------------------------
+int CFileOperation::OneWay(CFileAttributes* side1, CFileAttributes* side2, bool s, bool t,
+                           CListControl* list, COrderingMap* folders) {
+    if (!s) {
+        // Side 2 must lose the item, unless side 1 came back meanwhile.
+        if (side1->IsExists(1) != 0) {
+            LogLockFailure(side1, GetLastError());
+            CountError();
+            return -5;
+        }
+        if (IsKey(L"trush", L"None"))
+            return 0;
+        return PlanRemoval(side2, side1, 2, false, list);
+    }
+    if (!t)
+        return CopyAndRemember(list, side1, side2, folders, 0, true);
+    // Another kind of item is replaced whatever the times say; an equal one stays.
+    const bool sameKind = side1->GetKind() == side2->GetKind();
+    if (sameKind && side1->IsDirectory() && side2->IsDirectory())
+        return 0;
+    if (sameKind && side1->IsSameVersion(side2, Entry()->GetInt(L"differencetime")))
+        return 0;
+    return LockedCopy(list, side1, side2, folders, true);
+}
 
-int CFileOperation::AddAndCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
-                               COrderingMap* historyFolders, int overwrite, int inList) {
-    list->Begin();
-    if (!inList && list->Add(*from) != 0) {
-        Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (F) Dictionary Add = [%s]", from->GetAbsPath());
+int CFileOperation::TwoWay(CFileAttributes* side1, CFileAttributes* side2, bool s, bool t,
+                           bool inList, CListControl* list, COrderingMap* folders) {
+    if (s && !t) {
+        if (!inList)
+            return CopyAndRemember(list, side1, side2, folders, 0, true);
+        return SideGone(side1, side2, 1, list, folders);
+    }
+    if (!s) {
+        if (!inList)
+            return CopyAndRemember(list, side2, side1, nullptr, 0, false);
+        return SideGone(side2, side1, 2, list, folders);
+    }
+
+    const SListedState* state = inList ? &list->GetState() : nullptr;
+    if (side1->GetKind() != side2->GetKind()) {
+        // Neither is known to be the one the list saw: removing either could lose it.
+        Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (%c) Type Conflict Name = [%s]\t[%s]", Kind(side1),
+                        side1->GetAbsPath(), side2->GetAbsPath());
         CountError();
         return -1;
     }
-    const int r = CopyFileOrDirectory(from, to, historyFolders, overwrite);
-    if (r == 0)
-        list->Commit();
-    else
-        list->RollBack();
-    return r;
+    const int tolerance = Entry()->GetInt(L"differencetime");
+    if (side1->IsDirectory() && side2->IsDirectory()) {
+        if (state == nullptr || !state->Known)
+            return Remember(list, side1, side2);
+        return 0;
+    }
+    if (side1->IsSameVersion(side2, tolerance)) {
+        if (state == nullptr || !Unchanged(side1, 1, *state) || !Unchanged(side2, 2, *state))
+            return Remember(list, side1, side2);
+        return 0;
+    }
+    if (state != nullptr && state->Known) {
+        const bool kept1 = Unchanged(side1, 1, *state);
+        const bool kept2 = Unchanged(side2, 2, *state);
+        if (kept1 && !kept2)
+            return LockedCopy(list, side2, side1, nullptr, false);
+        if (kept2 && !kept1)
+            return LockedCopy(list, side1, side2, folders, true);
+    }
+    return Conflict(side1, side2, list);
+}
+
+bool CFileOperation::Unchanged(CFileAttributes* record, int side, const SListedState& state) {
+    if (!state.Known || record->GetKind() != CFileAttributes::KindOf(state.Attributes))
+        return false;
+    // A directory's own time follows its contents, which are decided one by one.
+    if (record->IsDirectory())
+        return true;
+    if (record->GetSize() != (side == 1 ? state.Side1Size : state.Side2Size))
+        return false;
+    FILETIME time{};
+    record->GetLastWrite(&time);
+    return CFileAttributes::CompareTimes(time, side == 1 ? state.Side1Time : state.Side2Time,
+                                         Entry()->GetInt(L"differencetime")) == 0;
+}
+
+int CFileOperation::SideGone(CFileAttributes* present, CFileAttributes* absent, int side,
+                             CListControl* list, COrderingMap* folders) {
+    // It came back on the other side meanwhile: the next run decides.
+    if (absent->IsExists(1) != 0) {
+        if (side == 1)
+            return -4;
+        LogLockFailure(absent, GetLastError());
+        CountError();
+        return -5;
+    }
+    bool unchanged = Unchanged(present, side, list->GetState());
+    std::int64_t items = 1;
+    if (unchanged && present->IsDirectory())
+        unchanged = TreeUnchanged(present, side, list, &items);
+    if (unchanged) {
+        if (IsKey(L"trush", L"None"))
+            return 0;
+        return PlanRemoval(present, absent, side, true, list, items);
+    }
+    // The other side removed what this side has changed since: the change wins.
+    Log()->WriteLog(LOG_LVL_INFO, L"KEEP (%c) %s\tChanged after its deletion on the other side",
+                    Kind(present), present->GetAbsPath());
+    return side == 1 ? CopyAndRemember(list, present, absent, folders, 0, true)
+                     : CopyAndRemember(list, present, absent, nullptr, 0, false);
+}
+
+bool CFileOperation::TreeUnchanged(CFileAttributes* directory, int side, CListControl* list,
+                                   std::int64_t* items) {
+    const std::wstring top = directory->GetAbsPath();
+    const std::wstring root = top.substr(0, top.size() - std::wcslen(directory->GetRelPath()));
+    std::vector<std::wstring> pending{directory->GetRelPath()};
+    *items = 1;
+    while (!pending.empty()) {
+        const std::wstring relDir = std::move(pending.back());
+        pending.pop_back();
+        CNTFSFileAttributes here(root.c_str(), relDir.c_str());
+        CDirectoryList listing;
+        // What cannot be read cannot be known unchanged.
+        if (listing.Open(here.GetLongPath()) != 0)
+            return false;
+        while (const WIN32_FIND_DATAW* found = listing.GetNext()) {
+            CNTFSFileAttributes child(root.c_str(), relDir.c_str(), found);
+            if (Excluded(&child))
+                continue;
+            ++*items;
+            DWORD attributes = 0;
+            SListedState state;
+            if (list == nullptr)
+                state.Known = false;
+            else if (list->Lookup(child, &attributes, &state) != 1 ||
+                     !Unchanged(&child, side, state))
+                return false;
+            if (child.GetKind() == EItemKind::DIRECTORY)
+                pending.push_back(child.GetRelPath());
+        }
+        if (GetLastError() != 0)
+            return false;
+    }
+    return true;
+}
+
+int CFileOperation::PlanRemoval(CFileAttributes* record, CFileAttributes* other, int side,
+                                bool inList, CListControl* list, std::int64_t items) {
+    if (m_plan == nullptr) {
+        CRecordLock lock;
+        if (!lock.Take(record, kShareDelete)) {
+            LogLockFailure(record, GetLastError());
+            CountError();
+            return side == 1 ? -4 : -5;
+        }
+        // A failure is logged and counted where it happened.
+        RemoveAndDelete(inList ? list : nullptr, record, 1);
+        return 0;
+    }
+    SPlannedRemoval removal;
+    const std::wstring path = record->GetAbsPath();
+    removal.RelPath = record->GetRelPath();
+    removal.Root = path.substr(0, path.size() - removal.RelPath.size());
+    // An archive's member is never back on disk.
+    if (std::wcscmp(other->GetType(), L"Folder") == 0)
+        removal.OtherPath = other->GetAbsPath();
+    removal.Side = side;
+    removal.InList = inList;
+    removal.Kind = record->GetKind();
+    removal.Size = record->GetSize();
+    record->GetLastWrite(&removal.LastWrite);
+    removal.Items = items;
+    if (removal.Kind == EItemKind::DIRECTORY) {
+        // Its contents go with it: the merge passes them over.
+        if (!inList)
+            TreeUnchanged(record, side, nullptr, &removal.Items);
+        std::wstring contents = record->GetRelPath();
+        contents += platform::kPathSeparator;
+        contents += L'*';
+        Filter()->Add(contents.c_str(), 0, 2, 0);
+    }
+    m_plan->Add(std::move(removal));
+    return 0;
+}
+
+int CFileOperation::RemovePlanned(const SPlannedRemoval& removal, CListControl* list) {
+    try {
+        CNTFSFileAttributes record(removal.Root.c_str(), removal.RelPath.c_str());
+        if (!record.IsExists(0)) {
+            if (removal.InList && list->Remove(record) != 0)
+                return -1;
+            return 0;
+        }
+        FILETIME time{};
+        record.GetLastWrite(&time);
+        bool same = record.GetKind() == removal.Kind;
+        if (same && removal.Kind != EItemKind::DIRECTORY)
+            same = record.GetSize() == removal.Size &&
+                   CFileAttributes::CompareTimes(time, removal.LastWrite, 0) == 0;
+        std::int64_t items = 0;
+        if (same && removal.Kind == EItemKind::DIRECTORY && removal.InList)
+            same = TreeUnchanged(&record, removal.Side, list, &items);
+        // Changed while the run went on, or back on the other side: the next run decides.
+        const bool back =
+            !removal.OtherPath.empty() && CW2000::FileExists(removal.OtherPath.c_str()) != 0;
+        if (!same || back) {
+            Log()->WriteLog(LOG_LVL_INFO, L"KEEP (%c) %s\tChanged during the run", Kind(&record),
+                            record.GetAbsPath());
+            return 1;
+        }
+        CRecordLock lock;
+        if (!lock.Take(&record, kShareDelete)) {
+            LogLockFailure(&record, GetLastError());
+            CountError();
+            return -1;
+        }
+        return RemoveAndDelete(removal.InList ? list : nullptr, &record, 1);
+    } catch (...) {
+        LogException(L"ERRO (F) CFileOperation::RemoveFileOrDirectory ErrorInfo = [%d][%s]");
+        CountError();
+        return -1;
+    }
+}
+
+int CFileOperation::Conflict(CFileAttributes* side1, CFileAttributes* side2, CListControl* list) {
+    // The newer wins; on equal times (other sizes), side 1.
+    const bool side1Wins = side1->CompFileAttribute(side2, 0) >= 0;
+    CFileAttributes* winner = side1Wins ? side1 : side2;
+    CFileAttributes* loser = side1Wins ? side2 : side1;
+    CRecordLock lockWinner;
+    if (!lockWinner.Take(winner, kShareRead)) {
+        LogLockFailure(winner, GetLastError());
+        CountError();
+        return -1;
+    }
+    const std::wstring kept = ConflictName(loser, side1Wins ? 2 : 1);
+    if (DWORD error = platform::MoveWithoutReplace(loser->GetAbsPath(), kept); error != 0) {
+        Log()->WriteLog(
+            LOG_LVL_ERROR, L"ERRO (F) Conflict Copy Failed Name = [%s] ErrorInfo = [%d][%s]",
+            loser->GetAbsPath(), static_cast<int>(error), CSVJournal::GetMessageW(error));
+        CountError();
+        return -1;
+    }
+    Log()->WriteLog(LOG_LVL_INFO, L"CONF (%c) %s\t%s", Kind(winner), loser->GetAbsPath(),
+                    kept.c_str());
+    if (m_counter)
+        m_counter->Increment(kConflicts);
+    loser->Refresh();
+    return CopyAndRemember(list, winner, loser, nullptr, 0, side1Wins);
+}
+
+std::wstring CFileOperation::ConflictName(CFileAttributes* record, int side) const {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::wstring name = record->GetFileName();
+    const std::size_t dot = name.rfind(L'.');
+    const bool hasExtension = dot != std::wstring::npos && dot != 0;
+    const std::wstring stem = hasExtension ? name.substr(0, dot) : name;
+    const std::wstring extension = hasExtension ? name.substr(dot) : L"";
+    wchar_t stamp[64];
+    std::swprintf(stamp, 64, L".sorvane-conflict-side%d-%04d%02d%02d-%02d%02d%02d", side, now.wYear,
+                  now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    const std::wstring directory = record->GetDirPath();
+    std::wstring candidate = directory + stem + stamp + extension;
+    for (int n = 2; platform::PathExists(candidate); ++n)
+        candidate = directory + stem + stamp + L"-" + std::to_wstring(n) + extension;
+    return candidate;
+}
+
+int CFileOperation::LockedCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
+                               COrderingMap* folders, bool fromSide1) {
+    CRecordLock lockFrom, lockTo;
+    if (!lockFrom.Take(from, kShareRead)) {
+        LogLockFailure(from, GetLastError());
+        CountError();
+        return -1;
+    }
+    if (!lockTo.Take(to, kShareWrite)) {
+        LogLockFailure(to, GetLastError());
+        CountError();
+        return -1;
+    }
+    return CopyAndRemember(list, from, to, folders, 1, fromSide1);
+}
+
+int CFileOperation::Remember(CListControl* list, CFileAttributes* side1, CFileAttributes* side2) {
+    if (list == nullptr || list->Remember(*side1, *side2) == 0)
+        return 0;
+    Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (F) Dictionary Add = [%s]", side1->GetAbsPath());
+    CountError();
+    return -1;
+}
+
+// Copies --------------------------------------------------------------------------------------
+
+int CFileOperation::AddAndCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
+                               COrderingMap* historyFolders, int overwrite, int) {
+    return CopyAndRemember(list, from, to, historyFolders, overwrite, true);
+}
+
+int CFileOperation::CopyAndRemember(CListControl* list, CFileAttributes* from, CFileAttributes* to,
+                                    COrderingMap* historyFolders, int overwrite, bool fromSide1) {
+    // A failed copy is logged and counted where it failed; the list only learns what happened.
+    if (CopyFileOrDirectory(from, to, historyFolders, overwrite) != 0)
+        return 0;
+    if (list == nullptr || !IsKey(L"direction", L"Both"))
+        return 0;
+    to->Refresh();
+    return fromSide1 ? Remember(list, from, to) : Remember(list, to, from);
 }
 
 int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* to,
@@ -284,6 +477,10 @@ int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* 
     try {
         if (Excluded(from) || Excluded(to) || Stopping())
             return -1;
+        // What cannot be made anew here (a socket; a device node without root) is passed over:
+        // examined, neither copied nor failed, and what stands on the other side stays.
+        if (from->IsSystemFile() == 1 && !platform::IsCopyable(from->GetLongPath()))
+            return 1;
     } catch (...) {
         LogException(
             L"ERRO (F) CFileOperation::CopyFileOrDirectory Init(CheckPassFile) ErrorInfo = "
@@ -310,6 +507,17 @@ int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* 
 
     if (fromIsDirectory) {
         try {
+            // Something else under the name goes first, so the directory is made in one run.
+            if (to->IsExists(1) == 1 && overwrite != 0) {
+                to->Refresh();
+                if (!to->IsDirectory()) {
+                    if (IsKey(L"trush", L"None"))
+                        return 1;
+                    to->UnLock();
+                    if (int r = RemoveFileOrDirectory(to, 1); r != 0)
+                        return r;
+                }
+            }
             if (MakeDirectory(from, to->GetLongPath(), &creation, &lastWrite) != 0) {
                 if (to->IsExists(1) != 1 || overwrite == 0)
                     return -1;
@@ -335,12 +543,9 @@ int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* 
 
     try {
         if (!LinkFromHistory(from, to, historyFolders)) {
-            if (!IsKey(L"dsthistory", L"None") && to->IsExists(1) != 0) {
-                to->UnLock();
-                if (int r = RemoveFileOrDirectory(to, 1); r != 0)
-                    return r;
-            }
-            // Through the record: an archive member brings its contents out itself.
+            // Through the record: an archive member brings its contents out itself. The copy
+            // takes the target's place in one rename, a new file: an older generation's hard
+            // link to the old target keeps the old contents, so nothing is removed first.
             if (!from->CopyTo(to->GetLongPath(), overwrite == 0)) {
                 const DWORD error = GetLastError();
                 Log()->WriteLog(
@@ -370,9 +575,10 @@ bool CFileOperation::LinkFromHistory(CFileAttributes* from, CFileAttributes* to,
     for (int i = folders->GetCount() - 1; i >= 0; --i) {
         try {
             CNTFSFileAttributes candidate(folders->GetKeyAt(i), from->GetRelPath());
-            if (!candidate.IsExists(0) || from->CompFileAttribute(&candidate, 0) != 0)
+            // Anything less than the same version would put old contents under the new name.
+            if (!candidate.IsExists(0) || from->IsSameVersion(&candidate, 0) == 0)
                 continue;
-            // The first generation with the same time decides, linked or not.
+            // The newest generation that holds it; a link that cannot be made means a copy.
             return CW2000::CreateLink(to->GetLongPath(), candidate.GetLongPath()) != 0;
         } catch (...) {
             LogException(
@@ -432,6 +638,10 @@ int CFileOperation::DirSync(CFileAttributes* side1Dir, CFileAttributes* side2Dir
             return -1;
         if (a == 0 || b == 0)
             return 0;
+        // A directory that met a file of its name gives that file no time.
+        if (side1Dir->GetKind() != EItemKind::DIRECTORY ||
+            side2Dir->GetKind() != EItemKind::DIRECTORY)
+            return 0;
         const int c = side1Dir->CompFileAttribute(side2Dir, Entry()->GetInt(L"differencetime"));
         if (c == -2)
             return -1;
@@ -455,18 +665,16 @@ int CFileOperation::DirSync(CFileAttributes* side1Dir, CFileAttributes* side2Dir
 // Removal -------------------------------------------------------------------------------------
 
 int CFileOperation::RemoveAndDelete(CListControl* list, CFileAttributes* record, int allowShell) {
-    list->Begin();
-    if (list->Remove(*record) != 0) {
+    // Forgotten only once it is gone: a list that forgot an item still there would have the
+    // next run copy it back, or take a remaining copy for new.
+    if (int r = RemoveFileOrDirectory(record, allowShell); r != 0)
+        return r;
+    if (list != nullptr && list->Remove(*record) != 0) {
         Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (F) Dictionary Remove = [%s]", record->GetAbsPath());
         CountError();
         return -1;
     }
-    const int r = RemoveFileOrDirectory(record, allowShell);
-    if (r == 0)
-        list->Commit();
-    else
-        list->RollBack();
-    return r;
+    return 0;
 }
 
 int CFileOperation::RemoveFileOrDirectory(CFileAttributes* record, int allowShell) {
@@ -555,14 +763,22 @@ int CFileOperation::RemoveFileEntry(CFileAttributes* record, const wchar_t* trus
         if (isDirectory)
             Filter()->Add(record->GetAbsPath(), 1, 2, 0);
         const bool shell = trushValue != nullptr && std::wcscmp(trushValue, L"True") == 0;
-        if (!shell) {
-            const int removed = isDirectory ? CW2000::RemoveDirectoryW(record->GetLongPath())
-                                            : CW2000::DeleteFileW(record->GetLongPath());
-            if (removed)
-                Log()->WriteLog(LOG_LVL_INFO, L"DELE (%c) %s", kind, record->GetAbsPath());
-        } else if (CW2000::TrushFile(record->GetAbsPath())) {
-            Log()->WriteLog(LOG_LVL_INFO, L"DELT (%c) %s", kind, record->GetAbsPath());
+        const bool removed = shell
+                                 ? CW2000::TrushFile(record->GetAbsPath()) != 0
+                                 : (isDirectory ? CW2000::RemoveDirectoryW(record->GetLongPath())
+                                                : CW2000::DeleteFileW(record->GetLongPath())) != 0;
+        // A removal that failed is no removal: the item stays, in the list too.
+        if (!removed) {
+            const DWORD error = GetLastError();
+            Log()->WriteLog(LOG_LVL_ERROR,
+                            L"ERRO (%c) DeleteFile Failed Name = [%s] ErrorInfo = [%d][%s]", kind,
+                            record->GetAbsPath(), static_cast<int>(error),
+                            CSVJournal::GetMessageW(error));
+            CountError();
+            return -1;
         }
+        Log()->WriteLog(LOG_LVL_INFO, shell ? L"DELT (%c) %s" : L"DELE (%c) %s", kind,
+                        record->GetAbsPath());
         if (m_counter)
             m_counter->Increment(isDirectory ? kDirectoryRemoved : kFileRemoved);
         Breathe();

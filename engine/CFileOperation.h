@@ -10,7 +10,12 @@
 //   int r = operation.FileCompAndCopy(side1, side2, inList, list, history);
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "CEntryControl.h"
+#include "CListControl.h"
+#include "CRemovalPlan.h"
 #include "win_types.h"
 
 class CEndControl;
@@ -34,7 +39,8 @@ class CFileOperation {
     int FileCompAndCopy(CFileAttributes* side1, CFileAttributes* side2, int inList,
                         CListControl* list, CHistoryAccess* history);
     // A file copy (or hard link from `historyFolders`) or a directory creation. 0 done; 1 left
-    // alone because "trush" is "None"; -1 or an error code on failure.
+    // alone because "trush" is "None" or because `from` cannot be made anew (a socket; a device
+    // node without root: passed over, no failure); -1 or an error code on failure.
     int CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* to,
                             COrderingMap* historyFolders, int overwrite);
     int AddAndCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
@@ -51,6 +57,12 @@ class CFileOperation {
     // Gives two directories the same last-write time: 0, or -1.
     int DirSync(CFileAttributes* side1Dir, CFileAttributes* side2Dir);
 
+    // Where removals wait until the merge is over (null: they happen at once).
+    void SetRemovalPlan(CRemovalPlan* plan) { m_plan = plan; }
+    // One planned removal, unless its item changed or came back on the other side since: 0
+    // removed, 1 left for the next run, -1 failed (logged and counted).
+    int RemovePlanned(const SPlannedRemoval& removal, CListControl* list);
+
   private:
     [[nodiscard]] CPassFiles* Filter() const;
     [[nodiscard]] CEntryAccess* Entry() const;
@@ -66,10 +78,36 @@ class CFileOperation {
     void LogException(const wchar_t* format);
     // Unless fastcomp: a short pause that keeps the machine responsive in long removals.
     void Breathe() const;
+    int OneWay(CFileAttributes* side1, CFileAttributes* side2, bool s, bool t, CListControl* list,
+               COrderingMap* folders);
+    int TwoWay(CFileAttributes* side1, CFileAttributes* side2, bool s, bool t, bool inList,
+               CListControl* list, COrderingMap* folders);
+    // Two-way, remembered, gone from the other side: the removal goes on to the other side when
+    // `present` is as the list saw it (a directory with all it holds); else the change wins.
+    int SideGone(CFileAttributes* present, CFileAttributes* absent, int side, CListControl* list,
+                 COrderingMap* folders);
+    // Both changed: the newer wins and the other is kept under a conflict name beside it.
+    int Conflict(CFileAttributes* side1, CFileAttributes* side2, CListControl* list);
+    [[nodiscard]] std::wstring ConflictName(CFileAttributes* record, int side) const;
+    // Whether `record` is what the list saw on `side`.
+    bool Unchanged(CFileAttributes* record, int side, const SListedState& state);
+    // Whether everything below `directory` is what the list saw on `side` (without a list: only
+    // counts); `*items` gets the number of items, the directory included.
+    bool TreeUnchanged(CFileAttributes* directory, int side, CListControl* list,
+                       std::int64_t* items);
+    int PlanRemoval(CFileAttributes* record, CFileAttributes* other, int side, bool inList,
+                    CListControl* list, std::int64_t items = 1);
+    int LockedCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
+                   COrderingMap* folders, bool fromSide1);
+    // The copy, then (two-way) both sides' state into the list.
+    int CopyAndRemember(CListControl* list, CFileAttributes* from, CFileAttributes* to,
+                        COrderingMap* historyFolders, int overwrite, bool fromSide1);
+    int Remember(CListControl* list, CFileAttributes* side1, CFileAttributes* side2);
     // A hard link to an unchanged copy in the newest generation that has one: true when made.
     bool LinkFromHistory(CFileAttributes* from, CFileAttributes* to, COrderingMap* folders);
 
     CEntryControl* m_control;
     CEndControl* m_stopFlag;
     CCounter* m_counter;
+    CRemovalPlan* m_plan = nullptr;
 };

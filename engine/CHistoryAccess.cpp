@@ -258,6 +258,11 @@ int CHistoryAccess::SaveHistoryList(const wchar_t* side2Path, const wchar_t* obj
     return 0;
 }
 
+bool CHistoryAccess::DropEmptyRunFolder() {
+    return m_folders && m_runDir.size() > m_base.size() && m_runDir.starts_with(m_base) &&
+           platform::RemoveDirectory(m_runDir) == ERROR_SUCCESS;
+}
+
 int CHistoryAccess::EndRun() {
     m_folders.reset();
     return 0;

@@ -19,12 +19,14 @@
 // run keeps no books). Threads: the entry's worker only.
 //
 //   std::wstring runDir;
-//   if (COrderingMap* folders = history.Create(&runDir, side2, format, now, objectId)) {
-//       history.RemoveOldHistory(count);
+//   COrderingMap* folders = history.Create(&runDir, side2, format, now, objectId);
+//   bool succeeded = Mirror(side1, runDir, history.GetFolders());
+//   if (folders && (succeeded || !history.DropEmptyRunFolder())) {
+//       if (succeeded)                   // a failed run never costs an older generation
+//           history.RemoveOldHistory(count);
 //       history.AddFolder(runDir.c_str());
 //       history.SaveHistoryList(side2, objectId);
 //   }
-//   Mirror(side1, runDir, history.GetFolders());
 //   history.EndRun();
 #pragma once
 
@@ -61,6 +63,10 @@ class CHistoryAccess {
     int SaveHistoryList(const wchar_t* side2Path, const wchar_t* objectId);
     // The folders, oldest first; null outside a run or when the run keeps no books.
     [[nodiscard]] COrderingMap* GetFolders() const { return m_folders.get(); }
+    // For a run that failed: removes the run's folder when it holds nothing and the run keeps
+    // books (Create gave a list), so that no empty generation is recorded. True when removed;
+    // a folder with contents stays.
+    bool DropEmptyRunFolder();
     // Drops the list. 0.
     int EndRun();
 

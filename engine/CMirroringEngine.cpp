@@ -30,6 +30,8 @@ namespace {
 constexpr int kSide1Capacity = 256;
 constexpr int kSide2Capacity = 384;
 constexpr int kListCapacity = 512;
+// The counter of items that failed.
+constexpr int kErrors = 5;
 constexpr int THREAD_PRIORITY_LOWEST = -2;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
 
@@ -65,6 +67,15 @@ std::wstring Root(std::wstring path) {
     if (path.size() > 1)
         CW2000::DelBackslash(path);
     return platform::ResolveLinks(path);
+}
+
+// A configured directory as the list records its pair: the text as set, without a final
+// separator (stable from run to run, also where date macros name another folder each time).
+std::wstring PairName(const wchar_t* configured) {
+    std::wstring text = configured != nullptr ? configured : L"";
+    if (text.size() > 1)
+        CW2000::DelBackslash(text);
+    return text;
 }
 
 }  // namespace
@@ -384,6 +395,64 @@ int CMirroringEngine::CreateTimer() {
 
 // One run ---------------------------------------------------------------------------------------
 
+bool CMirroringEngine::Overlap(const std::wstring& side2) {
+    const std::wstring one = Root(m_runSide1);
+    const std::wstring two = Root(side2);
+    // Checked at every run: a mount made since the entry was saved counts too.
+    if (!platform::IsSameOrBelow(one, two) && !platform::IsSameOrBelow(two, one))
+        return false;
+    const wchar_t* detail =
+        L"ディレクトリ１とディレクトリ２が重なっています（同じディレクトリか、一方の中にある"
+        L"ディレクトリです）。ミラーリングを中止しました。";
+    LogErrorEvent(EVENT_OPERATION_FAILED, one.c_str(), detail);
+    m_log.WriteLog(LOG_LVL_ERROR,
+                   L"ERRO (D) Overlapping Directories Name = [%s]\t[%s] ErrorInfo = [%s]",
+                   one.c_str(), two.c_str(), detail);
+    return true;
+}
+
+void CMirroringEngine::ReportTrackingProblems() {
+    for (CFileTracking* tracker : {m_side1.get(), m_side2.get()}) {
+        for (const STrackingProblem& problem : tracker->TakeProblems()) {
+            switch (problem.kind) {
+                case STrackingProblem::EKind::UNREADABLE_DIRECTORY:
+                    m_log.WriteLog(LOG_LVL_ERROR,
+                                   L"ERRO (D) Directory List Failed = [%s] ErrorInfo = [%d][%s]",
+                                   problem.path.c_str(), static_cast<int>(problem.error),
+                                   CSVJournal::GetMessageW(problem.error));
+                    break;
+                case STrackingProblem::EKind::NAME_CLASH: {
+                    std::wstring names;
+                    for (const std::wstring& other : problem.others)
+                        names += (names.empty() ? L"" : L"\t") + other;
+                    m_log.WriteLog(LOG_LVL_ERROR, L"ERRO (F) Name Clash Name = [%s]\t[%s]",
+                                   problem.path.c_str(), names.c_str());
+                    LogErrorEvent(EVENT_OPERATION_FAILED, problem.path.c_str(),
+                                  (L"大文字と小文字だけが違う名前があるため、ミラーリングしません"
+                                   L"でした: " +
+                                   names)
+                                      .c_str());
+                    break;
+                }
+            }
+            Increment(kErrors);
+        }
+    }
+}
+
+int CMirroringEngine::EndHistory(bool succeeded, const std::wstring& base) {
+    if (m_history->GetFolders() == nullptr || (!succeeded && m_history->DropEmptyRunFolder()))
+        return 0;
+    // What a failed run copied is a generation too, but it never costs an older one.
+    const int count = GetInt(L"dsthistcount");
+    if (succeeded && m_history->GetFolders()->GetCount() >= count) {
+        SetStatus(CPubEntry::STATUS_REMOVING_HISTORY);
+        m_history->RemoveOldHistory(count);
+    }
+    m_history->AddFolder(m_runSide2.c_str());
+    return m_history->SaveHistoryList(base.c_str(), GetObjectID());
+}
+
 int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     if (m_boardUnavailable) {
         Sleep(1);
@@ -392,6 +461,8 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     if (!m_list || !m_side1 || !m_side2)
         return -1;
     int result = -1;
+    const std::uint64_t errorsBefore = GetValue(kErrors);
+    std::wstring historyBase;
     bool prepared = !GetEndFlag();
     if (prepared) {
         try {
@@ -410,20 +481,10 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
             } else {
                 // The history list lives with directory 2 itself, also when it is reached
                 // through a link.
-                const std::wstring side2 =
-                    WithSeparator(platform::ResolveLinks(m_side2Path).c_str());
-                COrderingMap* folders = m_history->Create(
-                    &m_runSide2, side2.c_str(), GetString(L"dsthistformat"), time, GetObjectID());
+                historyBase = WithSeparator(platform::ResolveLinks(m_side2Path).c_str());
+                m_history->Create(&m_runSide2, historyBase.c_str(), GetString(L"dsthistformat"),
+                                  time, GetObjectID());
                 prepared = !m_runSide2.empty();
-                if (prepared && folders != nullptr) {
-                    if (folders->GetCount() >= GetInt(L"dsthistcount")) {
-                        SetStatus(CPubEntry::STATUS_REMOVING_HISTORY);
-                        m_history->RemoveOldHistory(GetInt(L"dsthistcount"));
-                    }
-                    m_history->AddFolder(m_runSide2.c_str());
-                    m_history->SaveHistoryList(side2.c_str(), GetObjectID());
-                    SetStatus(CPubEntry::STATUS_RUNNING);
-                }
             }
         } catch (...) {
             LogErrorEvent(EVENT_OPERATION_FAILED,
@@ -431,9 +492,14 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
             prepared = false;
         }
     }
+    if (prepared && Overlap(historyBase.empty() ? m_runSide2 : historyBase))
+        prepared = false;
     if (prepared) {
-        m_side1->SetPath(Root(m_runSide1));
-        m_side2->SetPath(Root(m_runSide2));
+        m_side1Root = Root(m_runSide1);
+        m_side2Root = Root(m_runSide2);
+        m_side1->SetPath(m_side1Root);
+        m_side2->SetPath(m_side2Root);
+        m_list->BindPair(PairName(GetString(L"src")), PairName(GetString(L"dst")));
         if (m_list->Open() != 0) {
             LogErrorEvent(EVENT_OPERATION_FAILED,
                           L"CMirroringEngine::ReSetting - ファイルリストを開く", SystemText());
@@ -450,6 +516,7 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
                           SystemText());
             result = -1;
         }
+        ReportTrackingProblems();
     }
     try {
         m_list->Close();
@@ -457,8 +524,13 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
         LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - dic->CommitAll",
                       SystemText());
     }
-    if (m_history)
+    if (m_history) {
+        const bool succeeded =
+            prepared && result == 0 && !m_stopped && GetValue(kErrors) == errorsBefore;
+        if (EndHistory(succeeded, historyBase) != 0)
+            result = -1;
         m_history->EndRun();
+    }
     SetStatus(CPubEntry::STATUS_WAITING);
     m_lastResult = result;
     ++m_runs;

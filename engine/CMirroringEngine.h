@@ -23,6 +23,7 @@
 #include "CEntryControl.h"
 #include "CFileOperation.h"
 #include "CLogFile.h"
+#include "CRemovalPlan.h"
 #include "CSLock.h"
 #include "CScheduler.h"
 #include "CThreading.h"
@@ -77,6 +78,15 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // Sets the stop flag of the thread (not the closing variant).
     void RaiseEndFlag(int flag) { CThreading::SetEndFlag(flag); }
     int MakeTrackers();
+    // Refuses (event and log line) a run whose directory 1 and directory 2 `side2` are one
+    // directory or one inside the other.
+    bool Overlap(const std::wstring& side2);
+    // Logs and counts as errors what the trackers passed over because of a fault.
+    void ReportTrackingProblems();
+    // After a run with history: records the run's generation in the list of directory 2
+    // `base`, after removing the oldest when the run succeeded; a failed run's empty folder
+    // is removed instead. 0, or -1 when the list cannot be written.
+    int EndHistory(bool succeeded, const std::wstring& base);
     int MakeList();
     void SetStatus(int status);
     void SetAction(const wchar_t* text);
@@ -91,7 +101,26 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // Refuses a two-way run that would empty a side because that side delivered nothing.
     bool RefuseEmptySide(const CFileAttributes* side1, const CFileAttributes* side2,
                          const CFileAttributes* listed);
+    // The event and log line of a side that delivered nothing and stopped the run.
+    void ReportEmptySide(const std::wstring& directory, const wchar_t* detail);
     void Pause() const;
+    // What one merge saw, for the checks before its removals.
+    struct STally {
+        std::int64_t ListedFiles = 0;   // files the list remembers
+        std::int64_t Side1Present = 0;  // of those, found on side 1
+        std::int64_t Side2Present = 0;
+        std::int64_t Side2Items = 0;  // items directory 2 delivered
+        void Count(bool listedFile, bool onSide1, bool onSide2) {
+            if (!listedFile)
+                return;
+            ++ListedFiles;
+            Side1Present += onSide1 ? 1 : 0;
+            Side2Present += onSide2 ? 1 : 0;
+        }
+    };
+    // The removals the merge decided on, unless a side stands in for an absent tree or they go
+    // past the deletion limit (then none, and -1). 0 or -1.
+    int FinishRemovals(bool twoWay, const STally& tally);
 
     std::unique_ptr<CMirroringPublish> m_publish;
     int m_boardUnavailable = 0;
@@ -104,6 +133,7 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     std::unique_ptr<CEntry> m_pending;
     std::unique_ptr<CListControl> m_list;
     std::unique_ptr<CHistoryAccess> m_history;
+    CRemovalPlan m_plan;
     std::wstring m_side1Path;
     std::unique_ptr<CFileTracking> m_side1;
     std::wstring m_side2Path;
@@ -111,6 +141,9 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // The physical directories of the run in progress (after macros and history).
     std::wstring m_runSide1;
     std::wstring m_runSide2;
+    // Their roots as the trackers walk them.
+    std::wstring m_side1Root;
+    std::wstring m_side2Root;
     // Names the settings lock, asked for about once a second while waiting.
     std::wstring m_userSid;
     std::atomic<int> m_runs{0};

@@ -1,14 +1,17 @@
 // The merge of one run: the file list and both trees, in one pass over three sorted sequences.
+#include <cstdio>
 #include <cwchar>
 
 #include "CFileAttributes.h"
 #include "CFileTracking.h"
+#include "CListBatch.h"
 #include "CListControl.h"
 #include "CMirroringEngine.h"
 #include "CMirroringPublish.h"
 #include "CPassFiles.h"
 #include "CPubEntry.h"
 #include "CSVJournal.h"
+#include "DeleteLimit.h"
 #include "ErrorEvent.h"
 #include "file_system.h"
 #include "last_error.h"
@@ -35,14 +38,17 @@ bool CMirroringEngine::RefuseEmptySide(const CFileAttributes* side1, const CFile
                                        const CFileAttributes* listed) {
     if (listed->GetEOF() || (!side1->GetEOF() && !side2->GetEOF()))
         return false;
-    const std::wstring& empty = side1->GetEOF() ? m_runSide1 : m_runSide2;
-    const wchar_t* detail =
-        L"ディレクトリに項目が一つもありませんが、ファイルリストには前回のミラーリングの記録が"
-        L"あります。すべてを削除する恐れがあるため、ミラーリングを中止しました。";
-    LogErrorEvent(EVENT_PATH_UNREACHABLE, empty.c_str(), detail);
-    m_log.WriteLog(LOG_LVL_ERROR, L"ERRO (D) Empty Directory Name = [%s] ErrorInfo = [%s]",
-                   empty.c_str(), detail);
+    ReportEmptySide(
+        side1->GetEOF() ? m_runSide1 : m_runSide2,
+        L"ディレクトリに項目が一つもありませんが、ファイルリストには前回のミラーリングの"
+        L"記録があります。すべてを削除する恐れがあるため、ミラーリングを中止しました。");
     return true;
+}
+
+void CMirroringEngine::ReportEmptySide(const std::wstring& directory, const wchar_t* detail) {
+    LogErrorEvent(EVENT_PATH_UNREACHABLE, directory.c_str(), detail);
+    m_log.WriteLog(LOG_LVL_ERROR, L"ERRO (D) Empty Directory Name = [%s] ErrorInfo = [%s]",
+                   directory.c_str(), detail);
 }
 
 int CMirroringEngine::Compare(CFileAttributes* side1, CFileAttributes* side2, int inList,
@@ -122,8 +128,14 @@ int CMirroringEngine::RunMirror() {
         t = m_side2->GetNext();
         if (listed == nullptr || s == nullptr || t == nullptr)
             return -1;
-        if (s->GetEOF() && !GetBool(L"copyatempty"))
-            return 0;
+        if (s->GetEOF() && !GetBool(L"copyatempty")) {
+            // Nothing was mirrored: the run has not done its job.
+            ReportEmptySide(m_runSide1,
+                            L"ディレクトリ1に項目が一つもないため、ミラーリングを中止しました。"
+                            L"空のディレクトリ1をミラーリングするには、空でもコピーする設定に"
+                            L"して下さい。");
+            return -1;
+        }
         if (RefuseEmptySide(s, t, listed))
             return -1;
     } catch (...) {
@@ -134,6 +146,11 @@ int CMirroringEngine::RunMirror() {
 
     std::wstring currentDir, previousDir;
     CFileAttributes absent;
+    const bool twoWay = Is(GetString(L"direction"), L"Both");
+    m_plan.Clear();
+    m_operation.SetRemovalPlan(&m_plan);
+    STally tally;
+    CListBatch batch(twoWay ? m_list.get() : nullptr, m_side1Root, m_side2Root);
     try {
         for (;;) {
             if (GetEndFlag() ||
@@ -143,6 +160,7 @@ int CMirroringEngine::RunMirror() {
                 m_stopped = true;
                 return 0;
             }
+            bool directoryEnded = false;
             if (!currentDir.empty()) {
                 if (previousDir.empty()) {
                     previousDir = currentDir;
@@ -150,15 +168,21 @@ int CMirroringEngine::RunMirror() {
                     if (DiffCheckDirName(previousDir, currentDir) != 0)
                         return 0;
                     previousDir = currentDir;
+                    directoryEnded = true;
                 }
             }
+            batch.Checkpoint(directoryEnded);
             if (listed == nullptr || s == nullptr || t == nullptr)
                 return -1;
             if (listed->GetEOF() && s->GetEOF() && t->GetEOF()) {
                 if (!previousDir.empty())
                     DiffCheckDirName(previousDir, L"");
-                return 0;
+                int result = FinishRemovals(twoWay, tally);
+                if (batch.Finish() != 0)
+                    result = -1;
+                return result;
             }
+            const bool listedFile = !listed->GetEOF() && listed->IsDirectory() == 0;
 
             const int ds = listed->equals(s);
             const int dt = listed->equals(t);
@@ -170,12 +194,14 @@ int CMirroringEngine::RunMirror() {
                     SetAction(listed->GetRelPath());
                     failure.step = 2;
                     m_list->Remove(*listed);
-                    m_list->Commit();
+                    tally.ListedFiles += listedFile ? 1 : 0;
                     failure.step = 3;
                     listed = m_list->GetNext();
                 } else if (st == 0 && ds == 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 2", 2};
                     Compare(s, t, 1, t, s, currentDir);
+                    tally.Count(listedFile, true, true);
+                    ++tally.Side2Items;
                     failure.step = 3;
                     listed = m_list->GetNext();
                     s = m_side1->GetNext();
@@ -183,6 +209,7 @@ int CMirroringEngine::RunMirror() {
                 } else if (st == 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 3", 2};
                     Compare(s, t, 0, s, s, currentDir);
+                    ++tally.Side2Items;
                     failure.step = 3;
                     s = m_side1->GetNext();
                     t = m_side2->GetNext();
@@ -200,6 +227,7 @@ int CMirroringEngine::RunMirror() {
                     if (other == nullptr)
                         return -1;
                     Compare(other, t, 0, t, t, currentDir);
+                    ++tally.Side2Items;
                     failure.step = 3;
                     t = m_side2->GetNext();
                 } else if (ds == 0 && st < 0) {
@@ -208,6 +236,7 @@ int CMirroringEngine::RunMirror() {
                     if (other == nullptr)
                         return -1;
                     Compare(s, other, 1, s, s, currentDir);
+                    tally.Count(listedFile, true, false);
                     failure.step = 3;
                     s = m_side1->GetNext();
                     listed = m_list->GetNext();
@@ -217,6 +246,8 @@ int CMirroringEngine::RunMirror() {
                     if (other == nullptr)
                         return -1;
                     Compare(other, t, 1, t, t, currentDir);
+                    tally.Count(listedFile, false, true);
+                    ++tally.Side2Items;
                     failure.step = 3;
                     t = m_side2->GetNext();
                     listed = m_list->GetNext();
@@ -239,6 +270,54 @@ int CMirroringEngine::RunMirror() {
                       SystemText());
         return -1;
     }
+}
+
+int CMirroringEngine::FinishRemovals(bool twoWay, const STally& tally) {
+    if (m_plan.GetRemovals().empty())
+        return 0;
+    // A side that holds none of the files the list remembers stands in for a tree that is not
+    // there (a fresh mount point, a tree of empty directories): it drives no removal.
+    if (twoWay && tally.ListedFiles > 0) {
+        for (int side : {1, 2}) {
+            const std::int64_t present = side == 1 ? tally.Side1Present : tally.Side2Present;
+            if (present == 0 && m_plan.HasSide(3 - side)) {
+                ReportEmptySide(side == 1 ? m_runSide1 : m_runSide2,
+                                L"ディレクトリに前回のミラーリングで記録したファイルが一つも"
+                                L"ありません。すべてを削除する恐れがあるため、削除を行いません"
+                                L"でした。");
+                return -1;
+            }
+        }
+    }
+    SDeleteLimit limit;
+    const wchar_t* text = GetString(L"maxdelete");
+    if (!ParseDeleteLimit(text != nullptr ? text : L"", &limit))
+        limit = SDeleteLimit{};
+    const std::int64_t base = twoWay ? m_list->CountRemembered() : tally.Side2Items;
+    if (base < 0)
+        return -1;
+    if (limit.Exceeded(m_plan.GetItems(), base, twoWay)) {
+        wchar_t detail[300];
+        std::swprintf(detail, 300,
+                      L"%lld 項目を削除することになるため、削除を行いませんでした"
+                      L"（比較対象 %lld 項目）。",
+                      static_cast<long long>(m_plan.GetItems()), static_cast<long long>(base));
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::RunMirror Deletion Limit",
+                      detail);
+        m_log.WriteLog(LOG_LVL_ERROR,
+                       L"ERRO (D) Deletion Limit Name = [%s] Planned = [%lld] Compared = [%lld]",
+                       m_runSide2.c_str(), static_cast<long long>(m_plan.GetItems()),
+                       static_cast<long long>(base));
+        return -1;
+    }
+    for (const SPlannedRemoval& removal : m_plan.GetRemovals()) {
+        if (GetEndFlag())
+            break;
+        SetAction(removal.RelPath.c_str());
+        m_operation.RemovePlanned(removal, m_list.get());
+    }
+    m_plan.Clear();
+    return 0;
 }
 
 int CMirroringEngine::DiffCheckDirName(const std::wstring& previous, const std::wstring& current) {

@@ -33,16 +33,25 @@ namespace platform {
 // link has no permissions of its own: nothing to do.
 [[nodiscard]] DWORD SetFileAttributes(std::wstring_view path, DWORD attributes);
 
-// Copies a regular file's contents (kernel fast paths first: reflink, copy_file_range, then
-// read/write), its permission bits and its last-write time (to the nanosecond, as it was when the
-// copy began, so a source changed meanwhile is copied again next time); or a symbolic link as a
-// link with the same target text and time. The copy is made as an unnamed file in the target's
-// directory (a hidden ".sorvane-tmp-" name where the file system has no unnamed files) and put
-// in place of `to` in one rename only when complete, so a failure (a full disk, a vanished source,
-// the process killed) leaves the old target intact and no stray file; another name hard-linked
-// to the old target keeps the old contents. `failIfExists`: ERROR_FILE_EXISTS when `to` exists,
-// also when it appears during the copy.
-// Refused with ERROR_ACCESS_DENIED: a special file or a directory as source (never opened); a
+// Copies a regular file's contents (kernel fast paths first: reflink, then copy_file_range of
+// each extent that holds data, then read/write; the holes of a sparse file stay holes), its
+// permission bits and POSIX ACL, its owner and group as far as the process may set them (any
+// owner when privileged, i.e. root; a group the process belongs to), its extended attributes of
+// the "user." namespace (also "security." and "trusted." ones when privileged) and its
+// last-write time (to the nanosecond, as it was when the copy began, so a source changed
+// meanwhile is copied again next time); or a symbolic link as a link with the same target text,
+// owner and time; or a FIFO, and when privileged a device node, made anew with the same type,
+// device number, owner, security and time (a special file is never opened). A file system that
+// keeps no ACLs or extended attributes gets the permission bits alone. The copy is made as an
+// unnamed file in the target's directory (a hidden ".sorvane-tmp-" name where the file system
+// has no unnamed files, and for links and special files), gets all of the above, and is put in
+// place of `to` in one rename only then, so the target's name never shows a half-made copy or
+// one with the wrong owner or rights, and a failure (a full disk, a vanished source, an owner
+// that cannot be set, the process killed) leaves the old target intact and no stray file;
+// another name hard-linked to the old target keeps the old contents. `failIfExists`:
+// ERROR_FILE_EXISTS when `to` exists, also when it appears during the copy.
+// Refused with ERROR_NOT_SUPPORTED: what cannot be made anew (a socket; a device node when not
+// privileged; see IsCopyable). Refused with ERROR_ACCESS_DENIED: a directory as source; a
 // directory or a read-only regular file (owner without write permission) as target, as on
 // Windows; a file in use: a source held exclusively (FileHold with share mode 0 or
 // FILE_SHARE_DELETE alone), a target held against writers (FileHold without FILE_SHARE_WRITE).
@@ -52,6 +61,11 @@ namespace platform {
 // process's file-size limit cannot take a file this large (EFBIG): to the caller both mean the
 // target cannot take the file.
 [[nodiscard]] DWORD CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
+// False when CopyFile would refuse `path` with ERROR_NOT_SUPPORTED: a socket (a listening
+// process makes one, there are no contents to copy), or a device node while the process is not
+// privileged. True for anything else, also when `path` cannot be examined (CopyFile answers
+// then). Nothing is opened; the last error stays.
+[[nodiscard]] bool IsCopyable(std::wstring_view path);
 
 // Writes a new regular file `to` from the bytes `read` hands out, with the last-write time
 // `lastWrite` and the default permissions (0666 less the umask), in place of `to` in one rename
@@ -72,9 +86,11 @@ namespace platform {
 [[nodiscard]] DWORD RemoveDirectory(std::wstring_view path);
 // One directory (mode 0777 less the umask): ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND, ...
 [[nodiscard]] DWORD CreateDirectory(std::wstring_view path);
-// One directory with the permission bits of `templateDirectory` (a directory, never reached
-// through a link: ERROR_DIRECTORY otherwise). The owner keeps read, write and search: a read-only
-// folder on Windows still takes new entries, and the mirror fills it right after.
+// One directory with the permission bits, the owner and group (as far as the process may set
+// them, as CopyFile does) and the extended attributes of `templateDirectory` (a directory, never
+// reached through a link: ERROR_DIRECTORY otherwise). The owner keeps read, write and search: a
+// read-only folder on Windows still takes new entries, and the mirror fills it right after. A
+// failure leaves no directory behind.
 [[nodiscard]] DWORD CreateDirectoryFrom(std::wstring_view templateDirectory,
                                         std::wstring_view path);
 // A hard link `newName` to the file `existing` (a link itself when it is one; a directory gives

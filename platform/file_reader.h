@@ -25,7 +25,8 @@ class FileReader {
     FileReader& operator=(const FileReader&) = delete;
     ~FileReader();
 
-    // 0 or a Windows code: ERROR_FILE_NOT_FOUND (missing, `createIfMissing` false),
+    // With `createIfMissing` a missing file is made empty, mode 0600 (a file list names the
+    // user's files). 0 or a Windows code: ERROR_FILE_NOT_FOUND (missing, `createIfMissing` false),
     // ERROR_PATH_NOT_FOUND (a directory above it is missing), ERROR_ACCESS_DENIED, ...
     [[nodiscard]] DWORD Open(std::wstring_view path, bool createIfMissing);
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }

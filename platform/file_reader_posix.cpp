@@ -34,7 +34,8 @@ DWORD FileReader::Open(std::wstring_view path, bool createIfMissing) {
     int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     if (createIfMissing)
         flags |= O_CREAT;
-    const int fd = open(p.c_str(), flags, 0644);
+    // Created for a file list, which names the user's files: private.
+    const int fd = open(p.c_str(), flags, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         const int err = errno;
         // As Windows answers for a directory or a link it is not allowed to follow.

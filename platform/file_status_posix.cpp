@@ -21,6 +21,8 @@ int ReadStatus(int dirFd, const char* name, EntryStatus* out) {
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME,
               &sx) == 0) {
         out->mode = sx.stx_mode;
+        out->owner = sx.stx_uid;
+        out->group = sx.stx_gid;
         out->size = static_cast<std::int64_t>(sx.stx_size);
         out->lastWrite = FromStatx(sx.stx_mtime);
         out->lastAccess = FromStatx(sx.stx_atime);
@@ -34,6 +36,8 @@ int ReadStatus(int dirFd, const char* name, EntryStatus* out) {
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     out->mode = st.st_mode;
+    out->owner = st.st_uid;
+    out->group = st.st_gid;
     out->size = st.st_size;
     out->lastWrite = st.st_mtim;
     out->lastAccess = st.st_atim;

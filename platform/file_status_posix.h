@@ -16,6 +16,8 @@ namespace platform {
 
 struct EntryStatus {
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     std::int64_t size = 0;
     timespec lastWrite{};
     timespec lastAccess{};

@@ -17,9 +17,16 @@ inline constexpr wchar_t kPathSeparator = L'/';
 // is a directory.
 [[nodiscard]] bool PathExists(std::wstring_view path, bool* isDirectory = nullptr);
 
-// Creates `path` or truncates it to zero length, refusing while another holder has it locked
-// for exclusive use (ERROR_SHARING_VIOLATION). 0 or a Windows code.
+// Creates `path` (mode 0600, like every file CreatePrivateFile makes) or truncates it to zero
+// length, refusing while another holder has it locked for exclusive use
+// (ERROR_SHARING_VIOLATION). 0 or a Windows code.
 [[nodiscard]] DWORD TruncateFileExclusive(std::wstring_view path);
+
+// Creates `path` as an empty file that only its owner may read and write (0600, whatever the
+// umask), unless something exists there already: that stays as it is (a link is not followed).
+// For files that name the user's files (file lists, logs) before a library that would create
+// them readable by all opens them. 0 or a Windows code.
+[[nodiscard]] DWORD CreatePrivateFile(std::wstring_view path);
 
 // Creates one directory level. 0, ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND, ...
 [[nodiscard]] DWORD CreateOneDirectory(std::wstring_view path);
@@ -30,6 +37,20 @@ inline constexpr wchar_t kPathSeparator = L'/';
 // `path` with every symbolic link in it resolved (the real location of a configured root), or
 // `path` unchanged when it cannot be resolved (it does not exist, say).
 [[nodiscard]] std::wstring ResolveLinks(std::wstring_view path);
+
+// Whether the directory `inner` is the directory `outer` or lies below it, told by the device
+// and inode of `inner` and of each directory up its real path, so that a bind mount or a link
+// that shows one directory under two paths is seen through. False when either cannot be
+// examined (it does not exist, say).
+[[nodiscard]] bool IsSameOrBelow(std::wstring_view inner, std::wstring_view outer);
+
+// Gives `from` the name `to` in one step, refusing when `to` exists (ERROR_ALREADY_EXISTS);
+// a link is moved as itself. 0 or a Windows code.
+[[nodiscard]] DWORD MoveWithoutReplace(std::wstring_view from, std::wstring_view to);
+
+// Makes everything written to the file system that holds `path` durable (syncfs): one call
+// covers every copy and rename made there so far. 0 or a Windows code.
+[[nodiscard]] DWORD SyncFileSystem(std::wstring_view path);
 
 // The directory part of `path` (without the trailing separator); empty when it has none.
 [[nodiscard]] std::wstring ParentPath(std::wstring_view path);
@@ -45,7 +66,8 @@ class AppendFile {
     AppendFile& operator=(const AppendFile&) = delete;
     ~AppendFile();
 
-    // Opens (creating with mode 0644 when missing). 0 or a Windows code.
+    // Opens (creating with mode 0600 when missing: logs name the user's files). 0 or a Windows
+    // code.
     [[nodiscard]] DWORD Open(std::wstring_view path);
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
     // Appends `length` bytes in one write. 0 or a Windows code (ERROR_DISK_FULL, ...).

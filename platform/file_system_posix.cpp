@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,9 +27,16 @@ bool PathExists(std::wstring_view path, bool* isDirectory) {
     return true;
 }
 
+namespace {
+
+// Files the system writes for itself name the user's files: nobody else reads them.
+constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
+
+}  // namespace
+
 DWORD TruncateFileExclusive(std::wstring_view path) {
     std::string p = ToUtf8(path);
-    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateMode);
     if (fd < 0)
         return SetLastErrorFromErrno();
     DWORD result = ERROR_SUCCESS;
@@ -36,6 +45,19 @@ DWORD TruncateFileExclusive(std::wstring_view path) {
     } else if (ftruncate(fd, 0) != 0) {
         result = ErrnoToWindows(errno);
     }
+    close(fd);
+    SetLastError(result);
+    return result;
+}
+
+DWORD CreatePrivateFile(std::wstring_view path) {
+    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        kPrivateMode);
+    if (fd < 0)
+        return errno == EEXIST ? (SetLastError(ERROR_SUCCESS), ERROR_SUCCESS)
+                               : SetLastErrorFromErrno();
+    // A umask that takes the owner's write away would make the file useless to its creator.
+    const DWORD result = fchmod(fd, kPrivateMode) == 0 ? ERROR_SUCCESS : ErrnoToWindows(errno);
     close(fd);
     SetLastError(result);
     return result;
@@ -75,6 +97,22 @@ DWORD CreateDirectoryChain(std::wstring_view path) {
     return ERROR_SUCCESS;
 }
 
+DWORD MoveWithoutReplace(std::wstring_view from, std::wstring_view to) {
+    if (renameat2(AT_FDCWD, ToUtf8(from).c_str(), AT_FDCWD, ToUtf8(to).c_str(), RENAME_NOREPLACE) ==
+        0)
+        return ERROR_SUCCESS;
+    return SetLastErrorFromErrno();
+}
+
+DWORD SyncFileSystem(std::wstring_view path) {
+    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return SetLastErrorFromErrno();
+    const DWORD result = syncfs(fd) == 0 ? ERROR_SUCCESS : SetLastErrorFromErrno();
+    close(fd);
+    return result;
+}
+
 std::wstring ParentPath(std::wstring_view path) {
     auto pos = path.find_last_of(kPathSeparator);
     if (pos == std::wstring_view::npos)
@@ -103,7 +141,7 @@ AppendFile::~AppendFile() {
 
 DWORD AppendFile::Open(std::wstring_view path) {
     Close();
-    m_fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    m_fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kPrivateMode);
     return m_fd < 0 ? SetLastErrorFromErrno() : ERROR_SUCCESS;
 }
 
@@ -162,6 +200,28 @@ std::wstring ResolveLinks(std::wstring_view path) {
     std::wstring resolved = FromUtf8(real);
     free(real);
     return resolved;
+}
+
+bool IsSameOrBelow(std::wstring_view inner, std::wstring_view outer) {
+    struct stat target {};
+    if (stat(ToUtf8(outer).c_str(), &target) != 0)
+        return false;
+    char* real = realpath(ToUtf8(inner).c_str(), nullptr);
+    if (real == nullptr)
+        return false;
+    std::string path = real;
+    free(real);
+    // Up the path as written, not through "..": a bind mount's ".." is its mount point's.
+    for (;;) {
+        struct stat level {};
+        if (stat(path.c_str(), &level) == 0 && level.st_dev == target.st_dev &&
+            level.st_ino == target.st_ino)
+            return true;
+        if (path == "/")
+            return false;
+        const std::size_t cut = path.rfind('/');
+        path.resize(cut == 0 ? 1 : cut);
+    }
 }
 
 }  // namespace platform

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
 #include "environment.h"
+#include "last_error.h"
 
 namespace platform {
 
@@ -30,9 +32,33 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Makes `path` alone (its parent must exist): 0 or the Windows code of the failure.
+DWORD MakeLeaf(const std::string& path, mode_t mode) {
+    if (mkdir(path.c_str(), mode) == 0) {
+        chmod(path.c_str(), mode);
+        return 0;
+    }
+    if (errno == EEXIST)
+        return 0;
+    // Its parent is missing: the path, not a file, is what cannot be found.
+    return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToWindows(errno);
+}
+
+// Whether the state can live in `path`: 0 or the Windows code.
+DWORD Usable(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return ErrnoToWindows(errno);
+    if (!S_ISDIR(st.st_mode))
+        return ERROR_DIRECTORY;
+    return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : ErrnoToWindows(errno);
+}
+
 MachineRoot Resolve() {
     MachineRoot root;
+    bool relocated = false;
     if (auto env = GetEnv("SORVANE_ROOT"); env && !env->empty()) {
+        relocated = true;
         root.state = *env;
         root.runtime = *env + "/run";
     } else if (IsDirectory(kSystemState) || geteuid() == 0) {
@@ -48,6 +74,14 @@ MachineRoot Resolve() {
             xdgRuntime && IsDirectory(*xdgRuntime) ? *xdgRuntime + "/sorvane" : root.state + "/run";
     }
     bool singleUser = root.state != kSystemState;
+    if (relocated) {
+        root.error = MakeLeaf(root.state, 0755);
+        if (root.error == 0)
+            root.error = Usable(root.state);
+        if (root.error == 0)
+            MakeDirs(root.runtime, 0700);
+        return root;
+    }
     MakeDirs(root.state, 0755);
     MakeDirs(root.runtime, singleUser ? 0700 : 0755);
     return root;

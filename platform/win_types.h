@@ -162,6 +162,8 @@ struct WIN32_FIND_DATAW {
     FILETIME ftLastWriteTime;
     DWORD nFileSizeHigh;
     DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
     wchar_t cFileName[MAX_PATH];
     wchar_t cAlternateFileName[14];
 };

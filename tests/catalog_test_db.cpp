@@ -27,6 +27,7 @@
 #include "TempRoot.h"
 #include "TestSupport.h"
 #include "environment.h"
+#include "file_time.h"
 #include "sqlite_setup.h"
 #include "text.h"
 
@@ -211,7 +212,7 @@ TEST_F(ListDb, NewDatabaseHoldsTheTablesAndOnlyTheRoot) {
     EXPECT_EQ(raw.Bytes("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite*_%' ESCAPE '*' "
                         "ORDER BY name"),
               (std::vector<std::string>{"TBL_DIRLIST", "TBL_DIRLIST_IDX", "TBL_FILELIST",
-                                        "TBL_FILELIST_IDX"}));
+                                        "TBL_FILELIST_IDX", "TBL_FILESIZE", "TBL_PAIR"}));
     EXPECT_EQ(raw.Bytes("SELECT dirname FROM TBL_DIRLIST"), std::vector<std::string>{Stored("")});
     EXPECT_EQ(raw.Number("SELECT count(*) FROM TBL_FILELIST"), 0);
     const std::string created = raw.Bytes("SELECT cretime FROM TBL_DIRLIST").at(0);
@@ -329,6 +330,21 @@ TEST_F(ListDb, RemovingAFileKeepsItsDirectoryAndAnUnknownParentIsRefused) {
     EXPECT_EQ(list->Add(Ref(CFileAttributes())), -1);  // the end record names nothing
     EXPECT_EQ(list->RollBack(), 0);
     EXPECT_EQ(CountEvents(EVENT_LIST_WRITE_FAILED), events);
+}
+
+// The list names every file of the user's trees: neither it nor the journal SQLite keeps beside
+// it during a change may be readable by anyone else.
+TEST_F(ListDb, TheListAndItsJournalArePrivateToTheirUser) {
+    constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    auto list = Make();
+    ASSERT_EQ(list->Open(), 0);
+    EXPECT_EQ(fs::status(Dic()).permissions(), kPrivate);
+    ASSERT_EQ(list->Begin(), 0);
+    ASSERT_EQ(list->Add(Ref(File(L"", L"secret plans.txt"))), 0);
+    const fs::path journal = Dic().string() + "-journal";
+    ASSERT_TRUE(fs::exists(journal));
+    EXPECT_EQ(fs::status(journal).permissions(), kPrivate);
+    ASSERT_EQ(list->Commit(), 0);
 }
 
 TEST_F(ListDb, RolledBackChangesLeaveNoTrace) {
@@ -589,6 +605,96 @@ TEST_F(ListDb, ChangesWhileTheReaderWalksShareTheConnectionSafely) {
     Delivered d = ReadAll(*list);
     EXPECT_TRUE(d.ended);
     EXPECT_EQ(d.paths.size(), static_cast<std::size_t>(added) + 1);
+}
+
+// A record with a last-write time and a size, as each side's record is when a run remembers it.
+class CStamped : public CRecord {
+  public:
+    CStamped(const wchar_t* relDir, const wchar_t* name, DWORD attributes, std::int64_t ticks,
+             std::uint64_t size)
+        : CRecord(relDir, name, attributes) {
+        m_data.ftLastWriteTime = platform::FileTicks{ticks}.ToFileTime();
+        m_data.nFileSizeLow = static_cast<DWORD>(size);
+    }
+    DWORD GetLastWrite(FILETIME* time) override {
+        *time = m_data.ftLastWriteTime;
+        return 0;
+    }
+};
+
+// What each side held comes back with each delivered record, and through Lookup.
+TEST_F(ListDb, RemembersWhatEachSideHeld) {
+    {
+        auto list = Make();
+        ASSERT_EQ(list->Open(), 0);
+        ASSERT_EQ(list->Begin(), 0);
+        CStamped dir1(L"", L"d", FILE_ATTRIBUTE_DIRECTORY, 5, 0);
+        CStamped dir2(L"", L"d", FILE_ATTRIBUTE_DIRECTORY, 6, 0);
+        ASSERT_EQ(list->Remember(dir1, dir2), 0);
+        CStamped file1(L"d", L"f.txt", 0x20, 111, 10);
+        CStamped file2(L"d", L"f.txt", 0x20, 222, 20);
+        ASSERT_EQ(list->Remember(file1, file2), 0);
+        // Remembering the directory again keeps what is below it.
+        ASSERT_EQ(list->Remember(dir1, dir2), 0);
+        // An item of the old kind of list: known, without state.
+        ASSERT_EQ(list->Add(Ref(File(L"", L"old.txt"))), 0);
+        ASSERT_EQ(list->Commit(), 0);
+    }
+    auto list = Make();
+    ASSERT_EQ(list->Open(), 0);
+    ASSERT_EQ(list->MoveFirst(), 0);
+    std::vector<std::wstring> paths;
+    for (CFileAttributes* r = list->GetNext(); r != nullptr && !r->GetEOF(); r = list->GetNext()) {
+        paths.emplace_back(r->GetRelPath());
+        const SListedState& state = list->GetState();
+        if (paths.back() == L"D/F.TXT") {
+            ASSERT_TRUE(state.Known);
+            EXPECT_EQ(platform::FileTicks::From(state.Side1Time).value, 111);
+            EXPECT_EQ(platform::FileTicks::From(state.Side2Time).value, 222);
+            EXPECT_EQ(state.Side1Size, 10u);
+            EXPECT_EQ(state.Side2Size, 20u);
+            EXPECT_EQ(state.Attributes, 0x20u);
+        } else if (paths.back() == L"OLD.TXT") {
+            EXPECT_FALSE(state.Known);
+        } else {
+            EXPECT_EQ(state.Attributes, FILE_ATTRIBUTE_DIRECTORY);
+        }
+    }
+    EXPECT_EQ(paths, Paths({L"D", L"D/F.TXT", L"OLD.TXT"}));
+
+    DWORD attributes = 0;
+    SListedState state;
+    EXPECT_EQ(list->Lookup(Ref(File(L"d", L"F.txt")), &attributes, &state), 1);
+    EXPECT_EQ(state.Side2Size, 20u);
+    EXPECT_EQ(list->Lookup(Ref(File(L"d", L"missing")), &attributes, &state), 0);
+    EXPECT_EQ(list->CountRemembered(), 3);
+
+    // Another kind under the name replaces the directory with everything below it.
+    ASSERT_EQ(list->Begin(), 0);
+    CStamped file(L"", L"d", 0x20, 7, 1);
+    ASSERT_EQ(list->Remember(file, file), 0);
+    ASSERT_EQ(list->Commit(), 0);
+    EXPECT_EQ(ReadAll(*list).paths, Paths({L"D", L"OLD.TXT"}));
+}
+
+// A list records the pair it serves; another pair is refused at Open, and nothing changes.
+TEST_F(ListDb, ServesThePairItWasMadeFor) {
+    {
+        auto list = Make();
+        list->BindPair(L"/a", L"/b");
+        ASSERT_EQ(list->Open(), 0);
+        Change(*list, &CListDb::Add, File(L"", L"x"));
+    }
+    auto other = Make();
+    other->BindPair(L"/a", L"/c");
+    const int before = CountEvents(EVENT_LIST_OPEN_FAILED);
+    EXPECT_NE(other->Open(), 0);
+    EXPECT_EQ(CountEvents(EVENT_LIST_OPEN_FAILED), before + 1);
+    other.reset();
+    auto same = Make();
+    same->BindPair(L"/a", L"/b");
+    ASSERT_EQ(same->Open(), 0);
+    EXPECT_EQ(ReadAll(*same).paths, Paths({L"X"}));
 }
 
 }  // namespace

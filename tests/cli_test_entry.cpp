@@ -190,4 +190,133 @@ TEST_F(Entries, StatusShowsTheBoardRowAndRunsStayOffAnEntryServedElsewhere) {
     EXPECT_EQ(Read(two + "/a.txt"), "<absent>");
 }
 
+// A deletion limit: stored by add and set, shown, given for one run by run and mirror.
+TEST_F(Entries, MaxDeleteIsStoredShownAndOverriddenForOneRun) {
+    Write(one + "/a.txt", "a");
+    const std::string id = Add({"--name", "e", "--src", one, "--dst", two, "--max-delete", "25%"});
+    EXPECT_EQ(Text(Stored(id).GetString(L"maxdelete")), "25%");
+    const SResult shown = Run({"entry", "show", id});
+    EXPECT_NE(shown.output.find("削除の上限　　　　：25%"), std::string::npos) << shown.output;
+    ASSERT_EQ(Run({"entry", "set", id, "--max-delete", "0040"}).code, 0);
+    EXPECT_EQ(Text(Stored(id).GetString(L"maxdelete")), "40");
+
+    for (const char* bad : {"abc", "101%", "%", "-1", "5x", "1.5%", "99999999999999"}) {
+        SCOPED_TRACE(bad);
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"entry", "set", id, "--max-delete", bad},
+              std::vector<std::string>{"run", id, "--max-delete", bad},
+              std::vector<std::string>{"mirror", one, two, "--max-delete", bad}}) {
+            const SResult refused = Run(command);
+            EXPECT_EQ(refused.code, 1) << refused.output;
+            EXPECT_NE(refused.output.find("--max-delete の値"), std::string::npos)
+                << refused.output;
+        }
+    }
+    EXPECT_EQ(Read(two + "/a.txt"), "<absent>");
+
+    const SResult run = Run({"run", id, "--max-delete", "100%"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(Read(two + "/a.txt"), "a");
+    EXPECT_EQ(Text(Stored(id).GetString(L"maxdelete")), "40");
+}
+
+// What the settings store could not read back is refused before anything is saved.
+TEST_F(Entries, AValueTooLongToStoreIsRefusedAndNothingChanges) {
+    std::string days;
+    for (int i = 0; i < 1800; ++i)
+        days += (i == 0 ? "" : ",") + std::to_string(i % 28 + 1);
+    const std::string schedule = "0 0 3 " + days + " * *";
+    const std::string description(5000, 'x');
+    const std::string id = Add({"--name", "e", "--src", one, "--dst", two});
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--schedule", schedule},
+          std::vector<std::string>{"--description", description}}) {
+        SCOPED_TRACE(options[0]);
+        std::vector<std::string> add = {"entry", "add", "--name", "f", "--src", one, "--dst", two};
+        std::vector<std::string> set = {"entry", "set", id};
+        add.insert(add.end(), options.begin(), options.end());
+        set.insert(set.end(), options.begin(), options.end());
+        for (const std::vector<std::string>& command : {add, set}) {
+            const SResult refused = Run(command);
+            EXPECT_EQ(refused.code, 1) << refused.output;
+            EXPECT_NE(refused.output.find("長すぎるため、設定に保存出来ません"), std::string::npos)
+                << refused.output;
+        }
+    }
+    CIniControl settings;
+    ASSERT_EQ(settings.Load(0), 0);
+    EXPECT_EQ(settings.GetEntryCount(), 1);
+    EXPECT_EQ(Text(Stored(id).GetString(L"description")), "");
+}
+
+// A machine root that cannot hold the settings is named; a missing one is made only in an
+// existing folder.
+TEST_F(Entries, AnUnusableMachineRootIsNamed) {
+    Write(root.File("a-file"), "not a folder");
+    const std::string readOnly = Dir("read-only");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string saved = getenv("SORVANE_ROOT");
+    for (const std::string& machine :
+         {root.File("a-file"), root.File("missing/deeper"), readOnly}) {
+        SCOPED_TRACE(machine);
+        setenv("SORVANE_ROOT", machine.c_str(), 1);
+        const SResult result =
+            RunLimited({"entry", "add", "--name", "e", "--src", one, "--dst", two});
+        EXPECT_EQ(result.code, 5) << result.output;
+        EXPECT_NE(result.output.find("マシンルート[" + machine + "]を使えません"),
+                  std::string::npos)
+            << result.output;
+    }
+    setenv("SORVANE_ROOT", saved.c_str(), 1);
+    fs::permissions(readOnly, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(root.File("missing")));
+
+    // A missing root in an existing folder is made.
+    setenv("SORVANE_ROOT", root.File("fresh").c_str(), 1);
+    const SResult made = Run({"entry", "add", "--name", "e", "--src", one, "--dst", two});
+    setenv("SORVANE_ROOT", saved.c_str(), 1);
+    EXPECT_EQ(made.code, 0) << made.output;
+    EXPECT_TRUE(fs::is_directory(root.File("fresh/registry")));
+}
+
+// A file list belongs to one entry, and a path given as one holds a list or nothing yet.
+TEST_F(Entries, AListPathIsRefusedWhenUsedElsewhereOrNotAList) {
+    const std::string list = root.File("shared.db");
+    const std::string first =
+        Add({"--name", "e1", "--src", one, "--dst", two, "--both", "--list", list});
+    const std::string second =
+        Add({"--name", "e2", "--src", Dir("three"), "--dst", Dir("four"), "--both"});
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"entry", "add", "--name", "e3", "--src", Dir("five"), "--dst",
+                                   Dir("six"), "--both", "--list", list},
+          std::vector<std::string>{"entry", "set", second, "--list", list}}) {
+        const SResult refused = Run(command);
+        EXPECT_EQ(refused.code, 1) << refused.output;
+        EXPECT_NE(refused.output.find("エントリー[e1]が使っています"), std::string::npos)
+            << refused.output;
+    }
+    EXPECT_EQ(Run({"entry", "set", first, "--list", list}).code, 0);
+
+    // A list made by a run (a database), an empty file and a missing one are lists; a text is not.
+    ASSERT_EQ(Run({"run", first}).code, 0);
+    const std::string moved = root.File("moved.db");
+    fs::rename(list, moved);
+    ASSERT_EQ(Run({"entry", "set", first, "--list", root.File("other.db")}).code, 0);
+    Write(root.File("empty.lst"), "");
+    Write(root.File("notes.txt"), "my notes");
+    for (const auto& [path, accepted] :
+         {std::pair{moved, true}, std::pair{root.File("empty.lst"), true},
+          std::pair{root.File("missing.db"), true}, std::pair{root.File("notes.txt"), false}}) {
+        SCOPED_TRACE(path);
+        const SResult result = Run({"entry", "set", second, "--list", path});
+        EXPECT_EQ(result.code, accepted ? 0 : 1) << result.output;
+        if (!accepted) {
+            EXPECT_NE(result.output.find("ファイルリストではありません"), std::string::npos)
+                << result.output;
+        }
+    }
+    EXPECT_EQ(Read(root.File("notes.txt")), "my notes");
+    EXPECT_EQ(Text(Stored(second).GetString(L"dic")), root.File("missing.db"));
+}
+
 }  // namespace

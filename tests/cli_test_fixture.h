@@ -11,6 +11,7 @@
 
 #include "TempRoot.h"
 #include "TestSupport.h"
+#include "account.h"
 #include "process.h"
 
 class SorvaneCommand : public testing::Test {
@@ -38,6 +39,20 @@ class SorvaneCommand : public testing::Test {
         platform::ChildProcess child = Start(args, file);
         const std::optional<int> code = child.Wait(std::chrono::seconds(120));
         return {code.value_or(-1), Read(file)};
+    }
+
+    // Run as an owner bound by permissions: root gives up the capabilities that would read or
+    // write a closed directory anyway.
+    SResult RunLimited(std::vector<std::string> args) {
+        std::string program = test::PeerProgram("sorvane");
+        if (platform::CurrentUserId() == 0) {
+            args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", program});
+            program = "/usr/bin/setpriv";
+        }
+        const std::string file = root.File("limited.out");
+        platform::ChildProcess child;
+        EXPECT_EQ(child.Start(program, args, file), 0u);
+        return {child.Wait(std::chrono::seconds(120)).value_or(-1), Read(file)};
     }
 
     // A directory below the root, made when missing.

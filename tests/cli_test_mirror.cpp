@@ -1,6 +1,9 @@
 // sorvane mirror: a pair of directories mirrored without an entry, two-way calls remembering
 // what they mirrored, and a run stopped by Ctrl-C.
 #include <string>
+#include <vector>
+
+#include "text.h"
 
 #include "cli_test_fixture.h"
 
@@ -70,6 +73,109 @@ TEST_F(Mirror, CtrlCStopsTheRunLikeAStopRequest) {
     for (const fs::directory_entry& item : fs::recursive_directory_iterator(root.File("two")))
         copied += item.is_regular_file();
     EXPECT_LT(copied, 4000);
+}
+
+// Runs of one new pair started at once: each either runs alone or is refused before it touches
+// the pair's list (which run starts late enough to find the pair free is the machine's choice).
+TEST_F(Mirror, RunsOfOnePairStartedAtOnceRunAloneOrAreRefused) {
+    constexpr int kRuns = 4;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string one = Dir("one" + std::to_string(round));
+        const std::string two = Dir("two" + std::to_string(round));
+        for (int i = 0; i < 100; ++i)
+            Write(one + "/f" + std::to_string(i), "x");
+        std::vector<platform::ChildProcess> runs;
+        for (int i = 0; i < kRuns; ++i)
+            runs.push_back(Start({"mirror", one, two, "--both"},
+                                 root.File("run" + std::to_string(i) + ".out")));
+        int done = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            const int code = runs[i].Wait(std::chrono::seconds(120)).value_or(-1);
+            const std::string output = Read(root.File("run" + std::to_string(i) + ".out"));
+            done += code == 0;
+            if (code != 0) {
+                EXPECT_EQ(code, 3) << output;
+                EXPECT_NE(output.find("既に他のプロセス"), std::string::npos) << output;
+            }
+        }
+        EXPECT_GE(done, 1);
+        EXPECT_EQ(Read(two + "/f99"), "x");
+    }
+}
+
+TEST_F(Mirror, DirectoriesThatOverlapThroughABindMountAreRefused) {
+    const std::string one = Dir("one");
+    const std::string bound = Dir("bound");
+    test::BindMount mount(one, bound);
+    if (!mount.IsMounted())
+        GTEST_SKIP() << "a bind mount needs root";
+    Write(one + "/a.txt", "a");
+    Dir("one/inner");
+    for (const auto& [src, dst] : {std::pair{one, bound}, std::pair{one, bound + "/inner"},
+                                   std::pair{bound + "/inner", one}}) {
+        SCOPED_TRACE(src + " => " + dst);
+        const SResult result = Run({"mirror", src, dst});
+        EXPECT_EQ(result.code, 1) << result.output;
+        EXPECT_NE(result.output.find("重なっています"), std::string::npos) << result.output;
+        const SResult add = Run({"entry", "add", "--name", "e", "--src", src, "--dst", dst});
+        EXPECT_EQ(add.code, 1) << add.output;
+    }
+    EXPECT_EQ(Read(one + "/a.txt"), "a");
+    EXPECT_EQ(Read(one + "/inner/a.txt"), "<absent>");
+}
+
+// Closed directories, the command run as an owner bound by permissions.
+class Unreadable : public SorvaneCommand {
+  protected:
+    ~Unreadable() override {
+        for (const std::string& path : m_closed)
+            fs::permissions(path, fs::perms::owner_all);
+    }
+    void Close(const std::string& path) {
+        fs::permissions(path, fs::perms::none);
+        m_closed.push_back(path);
+    }
+    static std::string Log(const std::string& path) {
+        const std::string raw = Read(path);
+        return raw.size() < 2
+                   ? ""
+                   : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
+    }
+
+    std::vector<std::string> m_closed;
+};
+
+// A directory that cannot be read is an error of the run, and never taken for an empty one.
+TEST_F(Unreadable, ADirectoryThatCannotBeReadFailsTheRunAndLosesNothing) {
+    struct SCase {
+        const char* direction;
+        bool closeSide1;
+    };
+    int pair = 0;
+    for (const SCase c : {SCase{"--one-way", true}, SCase{"--one-way", false},
+                          SCase{"--both", false}, SCase{"--both", true}}) {
+        SCOPED_TRACE(std::string(c.direction) + (c.closeSide1 ? " side 1" : " side 2"));
+        // A pair of its own: a two-way pair's list outlives its trees.
+        const std::string one = Dir("one" + std::to_string(++pair));
+        const std::string two = Dir("two" + std::to_string(pair));
+        Write(one + "/d/b.txt", "b");
+        Write(one + "/a.txt", "a");
+        const std::string log = root.File("mirror" + std::to_string(pair) + ".log");
+        const std::vector<std::string> args = {"mirror", one, two, c.direction, "--log", log};
+        ASSERT_EQ(Run(args).code, 0);
+
+        const std::string closed = (c.closeSide1 ? one : two) + "/d";
+        Close(closed);
+        const SResult result = RunLimited(args);
+        EXPECT_EQ(result.code, 3) << result.output;
+        EXPECT_NE(Log(log).find("ERRO (D) Directory List Failed = [" + closed + "]"),
+                  std::string::npos)
+            << Log(log);
+        fs::permissions(closed, fs::perms::owner_all);
+        EXPECT_EQ(Read(one + "/d/b.txt"), "b");
+        EXPECT_EQ(Read(two + "/d/b.txt"), "b");
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "COrderingMap.h"
 #include "CPassFiles.h"
 #include "TempRoot.h"
+#include "process.h"
 #include "text.h"
 
 namespace {
@@ -41,6 +42,25 @@ class RecordingList : public CListControl {
     int Remove(CFileAttributes& r) override {
         return Note("Remove " + platform::ToUtf8(r.GetRelPath()));
     }
+    int Remember(CFileAttributes& side1, CFileAttributes&) override {
+        return Note("Remember " + platform::ToUtf8(side1.GetRelPath()));
+    }
+    // What the list "saw" at the last run: each side as it is now, or (false) something else.
+    void Saw(const std::string& side1, const std::string& side2, const char* name, bool asSide1,
+             bool asSide2) {
+        m_state = SListedState{};
+        m_state.Known = true;
+        for (int side : {1, 2}) {
+            CNTFSFileAttributes now(platform::FromUtf8(side == 1 ? side1 : side2).c_str(),
+                                    platform::FromUtf8(name).c_str());
+            if (!(side == 1 ? asSide1 : asSide2) || !now.IsExists(0))
+                continue;
+            m_state.Attributes = now.GetAttribute();
+            now.GetLastWrite(side == 1 ? &m_state.Side1Time : &m_state.Side2Time);
+            (side == 1 ? m_state.Side1Size : m_state.Side2Size) = now.GetSize();
+        }
+    }
+    void Forget() { m_state = SListedState{}; }
     std::string calls;
 
   private:
@@ -126,53 +146,75 @@ class FileOperation : public testing::Test {
     RecordingList list;
 };
 
+// What the list remembers of the item.
+enum Listed {
+    NOT_LISTED,
+    LISTED_UNKNOWN,  // by a list that kept no state
+    SAW_BOTH,        // each side as it is now
+    SAW_SIDE1,       // side 1 as it is now, side 2 changed since
+    SAW_SIDE2,
+    SAW_NEITHER,  // both changed since
+};
+
 TEST_F(FileOperation, DecisionsOneWayAndTwoWay) {
     struct Case {
         const char* what;
         const wchar_t* direction;
         const wchar_t* trush;
         int tolerance;
-        int inList;
+        Listed listed;
         State s, t;
         State sAfter, tAfter;
         const char* calls;
         const char* logged;  // a line the log must hold, or ""
     };
     const Case cases[] = {
-        {"one-way copies a new file", L"1to2", L"False", 0, 0, NEW, ABSENT, NEW, NEW,
-         "Begin, Add x, Commit", "COPY (F) "},
-        {"one-way overwrites an older copy", L"1to2", L"False", 0, 0, NEW, OLD, NEW, NEW,
-         "Begin, Add x, Commit", "COPY (F) "},
-        {"one-way overwrites a newer copy too", L"1to2", L"False", 0, 0, OLD, NEW, OLD, OLD,
-         "Begin, Add x, Commit", "COPY (F) "},
-        {"one-way removes what only side 2 has", L"1to2", L"False", 0, 0, ABSENT, NEW, ABSENT,
-         ABSENT, "Begin, Remove x, Commit", "DELE (F) "},
-        {"one-way keeps it with trush None", L"1to2", L"None", 0, 0, ABSENT, NEW, ABSENT, NEW, "",
-         ""},
-        {"two-way: the newer side 2 wins", L"Both", L"False", 0, 1, OLD, NEW, NEW, NEW,
-         "Begin, Commit", "COPY (F) "},
-        {"two-way: within the tolerance only the list learns it", L"Both", L"False", 200, 0, OLD,
-         NEW, OLD, NEW, "Add x, Commit", ""},
-        {"two-way: listed and equal changes nothing", L"Both", L"False", 200, 1, OLD, NEW, OLD, NEW,
-         "", ""},
-        {"two-way: new on side 1 is copied", L"Both", L"False", 0, 0, NEW, ABSENT, NEW, NEW,
-         "Begin, Add x, Commit", "COPY (F) "},
-        {"two-way: new on side 2 is copied back", L"Both", L"False", 0, 0, ABSENT, NEW, NEW, NEW,
-         "Begin, Add x, Commit", "COPY (F) "},
-        {"two-way: removed on side 2, so removed on side 1", L"Both", L"False", 0, 1, NEW, ABSENT,
-         ABSENT, ABSENT, "Begin, Remove x, Commit", "DELE (F) "},
-        {"two-way: removed on side 1, so removed on side 2", L"Both", L"False", 0, 1, ABSENT, NEW,
-         ABSENT, ABSENT, "Begin, Remove x, Commit", "DELE (F) "},
-        {"two-way: trush None keeps the remembered item", L"Both", L"None", 0, 1, NEW, ABSENT, NEW,
-         ABSENT, "", ""},
-        {"directories on both sides are left to their contents", L"Both", L"False", 0, 0, DIR,
-         DIR_NEW, DIR, DIR, "", ""},
-        {"directories of equal times are only recorded", L"Both", L"False", 0, 0, DIR, DIR, DIR,
-         DIR, "Add x, Commit", ""},
-        {"a file replaces a directory of its name", L"1to2", L"False", 0, 0, NEW, DIR, NEW, NEW,
-         "Begin, Add x, Commit", "DELE (D) "},
-        {"the shell delete takes a whole tree", L"1to2", L"True", 0, 0, ABSENT, DIR, ABSENT, ABSENT,
-         "Begin, Remove x, Commit", "DELT (D) "},
+        {"one-way copies a new file", L"1to2", L"False", 0, NOT_LISTED, NEW, ABSENT, NEW, NEW, "",
+         "COPY (F) "},
+        {"one-way overwrites an older copy", L"1to2", L"False", 0, NOT_LISTED, NEW, OLD, NEW, NEW,
+         "", "COPY (F) "},
+        {"one-way overwrites a newer copy too", L"1to2", L"False", 0, NOT_LISTED, OLD, NEW, OLD,
+         OLD, "", "COPY (F) "},
+        {"one-way removes what only side 2 has", L"1to2", L"False", 0, NOT_LISTED, ABSENT, NEW,
+         ABSENT, ABSENT, "", "DELE (F) "},
+        {"one-way keeps it with trush None", L"1to2", L"None", 0, NOT_LISTED, ABSENT, NEW, ABSENT,
+         NEW, "", ""},
+        {"one-way: a file replaces a directory of its name", L"1to2", L"False", 0, NOT_LISTED, NEW,
+         DIR, NEW, NEW, "", "DELE (D) "},
+        {"one-way: a directory replaces a file of its name", L"1to2", L"False", 0, NOT_LISTED, DIR,
+         NEW, DIR, DIR, "", "CREA (D) "},
+        {"one-way: the shell delete takes a whole tree", L"1to2", L"True", 0, NOT_LISTED, ABSENT,
+         DIR, ABSENT, ABSENT, "", "DELT (D) "},
+        {"two-way: side 2 changed since, so it wins", L"Both", L"False", 0, SAW_SIDE1, OLD, NEW,
+         NEW, NEW, "Remember x", "COPY (F) "},
+        {"two-way: side 1 changed since, so it wins even when older", L"Both", L"False", 0,
+         SAW_SIDE2, OLD, NEW, OLD, OLD, "Remember x", "COPY (F) "},
+        {"two-way: within the tolerance only the list learns it", L"Both", L"False", 200,
+         NOT_LISTED, OLD, NEW, OLD, NEW, "Remember x", ""},
+        {"two-way: listed and equal changes nothing", L"Both", L"False", 200, SAW_BOTH, OLD, NEW,
+         OLD, NEW, "", ""},
+        {"two-way: new on side 1 is copied", L"Both", L"False", 0, NOT_LISTED, NEW, ABSENT, NEW,
+         NEW, "Remember x", "COPY (F) "},
+        {"two-way: new on side 2 is copied back", L"Both", L"False", 0, NOT_LISTED, ABSENT, NEW,
+         NEW, NEW, "Remember x", "COPY (F) "},
+        {"two-way: removed on side 2, so removed on side 1", L"Both", L"False", 0, SAW_BOTH, NEW,
+         ABSENT, ABSENT, ABSENT, "Remove x", "DELE (F) "},
+        {"two-way: removed on side 1, so removed on side 2", L"Both", L"False", 0, SAW_BOTH, ABSENT,
+         NEW, ABSENT, ABSENT, "Remove x", "DELE (F) "},
+        {"two-way: removed on side 2 but changed on side 1: the change wins", L"Both", L"False", 0,
+         SAW_SIDE2, NEW, ABSENT, NEW, NEW, "Remember x", "KEEP (F) "},
+        {"two-way: a list without state removes nothing", L"Both", L"False", 0, LISTED_UNKNOWN,
+         ABSENT, NEW, NEW, NEW, "Remember x", "KEEP (F) "},
+        {"two-way: trush None keeps the remembered item", L"Both", L"None", 0, SAW_BOTH, NEW,
+         ABSENT, NEW, ABSENT, "", ""},
+        {"two-way: both changed, the newer wins", L"Both", L"False", 0, SAW_NEITHER, OLD, NEW, NEW,
+         NEW, "Remember x", "CONF (F) "},
+        {"two-way: different on a first run, the newer wins", L"Both", L"False", 0, NOT_LISTED, NEW,
+         OLD, NEW, NEW, "Remember x", "CONF (F) "},
+        {"directories on both sides are recorded, then left to their contents", L"Both", L"False",
+         0, NOT_LISTED, DIR, DIR_NEW, DIR, DIR, "Remember x", ""},
+        {"remembered directories change nothing", L"Both", L"False", 0, SAW_BOTH, DIR, DIR_NEW, DIR,
+         DIR, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,17 +226,38 @@ TEST_F(FileOperation, DecisionsOneWayAndTwoWay) {
         Settings(c.direction, c.trush, c.tolerance);
         Put(side1, "x", c.s);
         Put(side2, "x", c.t);
+        list.Forget();
+        if (c.listed >= SAW_BOTH)
+            list.Saw(side1, side2, "x", c.listed == SAW_BOTH || c.listed == SAW_SIDE1,
+                     c.listed == SAW_BOTH || c.listed == SAW_SIDE2);
         const std::string before = Log();
-        EXPECT_EQ(Compare("x", c.inList), 0);
+        EXPECT_EQ(Compare("x", c.listed != NOT_LISTED), 0);
         EXPECT_EQ(Read(side1, "x"), c.sAfter);
         EXPECT_EQ(Read(side2, "x"), c.tAfter);
         EXPECT_EQ(list.calls, c.calls);
         if (*c.logged) {
             EXPECT_NE(Log().find(c.logged, before.size()), std::string::npos) << Log();
         }
+        // What lost is kept beside the winner, on the loser's side.
+        if (std::string(c.logged) == "CONF (F) ") {
+            const std::string loser = c.s == OLD ? side1 : side2;
+            EXPECT_EQ(std::distance(fs::directory_iterator(loser), fs::directory_iterator()), 2);
+        }
     }
     EXPECT_EQ(counter.GetValue(0), std::size(cases));
     EXPECT_EQ(counter.GetValue(5), 0u);
+    EXPECT_EQ(counter.GetValue(6), 2u);
+}
+
+TEST_F(FileOperation, ATypeConflictKeepsBothAndFails) {
+    Settings(L"Both", L"False");
+    Put(side1, "x", NEW);
+    Put(side2, "x", DIR_NEW);
+    EXPECT_NE(Compare("x", 0), 0);
+    EXPECT_EQ(Read(side1, "x"), NEW);
+    EXPECT_TRUE(fs::exists(fs::path(side2) / "x" / "inside" / "f.txt"));
+    EXPECT_EQ(counter.GetValue(5), 1u);
+    EXPECT_NE(Log().find("ERRO (F) Type Conflict"), std::string::npos) << Log();
 }
 
 TEST_F(FileOperation, ASideThatCameBackIsNotRemoved) {
@@ -226,7 +289,7 @@ TEST_F(FileOperation, AVanishedSourceIsAnErrorAndLeavesNothing) {
     EXPECT_EQ(Read(side2, "x"), ABSENT);
     EXPECT_EQ(std::distance(fs::directory_iterator(side2), fs::directory_iterator()), 0);
     EXPECT_EQ(counter.GetValue(5), 1u);
-    EXPECT_EQ(list.calls, "Begin, Add x, RollBack");
+    EXPECT_EQ(list.calls, "");
     EXPECT_NE(Log().find("ERRO (F) CFileOperation::CopyFileOrDirectory CopyFile ErrorInfo = [2]"),
               std::string::npos)
         << Log();
@@ -294,6 +357,59 @@ TEST_F(FileOperation, DirectoryTimesFollowTheDirection) {
     const auto skew =
         fs::last_write_time(fs::path(side2) / "d") - fs::last_write_time(fs::path(side1) / "d");
     EXPECT_LT(std::chrono::abs(skew), 100ns);
+}
+
+// Runs a program to its end: 0 when it ended with exit code 0.
+int RunToEnd(const std::string& program, const std::vector<std::string>& args) {
+    platform::ChildProcess child;
+    if (child.Start(program, args) != 0)
+        return -1;
+    return child.Wait(120s).value_or(-1);
+}
+
+// The entry's copysystemfile decides about special files. A FIFO is made anew on the other side
+// (also where an older one stands), never opened; a socket cannot be made: it is examined and
+// passed over without a failure, and the list never learns of it.
+TEST_F(FileOperation, SpecialFilesFollowTheSystemFileSetting) {
+    for (const wchar_t* direction : {L"1to2", L"Both"}) {
+        SCOPED_TRACE(platform::ToUtf8(direction));
+        Settings(direction, L"False");
+        fs::remove_all(side1);
+        fs::remove_all(side2);
+        fs::create_directories(side1);
+        fs::create_directories(side2);
+        const fs::path one(side1), two(side2);
+        for (const fs::path& fifo : {one / "pipe", one / "old-pipe", two / "old-pipe"})
+            ASSERT_EQ(RunToEnd("/usr/bin/mkfifo", {fifo.string()}), 0);
+        fs::last_write_time(two / "old-pipe", base - 100s);
+        static const char kBind[] =
+            "import socket, sys\nsocket.socket(socket.AF_UNIX).bind(sys.argv[1])\n";
+        ASSERT_EQ(RunToEnd("/usr/bin/python3", {"-c", kBind, (one / "socket").string()}), 0);
+        counter.Clear();
+        list.calls.clear();
+        filter = CPassFiles();
+
+        for (const char* name : {"pipe", "old-pipe", "socket"})
+            EXPECT_EQ(Compare(name, 0), 0) << name;
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(two / "pipe")));
+        EXPECT_EQ(fs::last_write_time(two / "old-pipe"), fs::last_write_time(one / "old-pipe"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(two / "socket")));
+        EXPECT_EQ(counter.GetValue(0), 3u);  // examined
+        EXPECT_EQ(counter.GetValue(1), 2u);  // copied
+        EXPECT_EQ(counter.GetValue(5), 0u);  // errors
+        EXPECT_EQ(list.calls.find("socket"), std::string::npos) << list.calls;
+
+        // Without system files none of them is even looked at.
+        ASSERT_EQ(entry.SetBool(L"copysystemfile", 0), 0);
+        filter = CPassFiles(&entry);
+        ASSERT_EQ(entry.SetBool(L"copysystemfile", 1), 0);
+        fs::remove(two / "pipe");
+        counter.Clear();
+        for (const char* name : {"pipe", "socket"})
+            EXPECT_EQ(Compare(name, 0), 0) << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(two / "pipe")));
+        EXPECT_EQ(counter.GetValue(0), 0u);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // A real worker against real trees and a real SQLite list, end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CMirroringEngine.h"
 #include "CMirroringPublish.h"
@@ -13,81 +15,14 @@
 #include "CSharedMemory.h"
 #include "TempRoot.h"
 #include "TestSupport.h"
+#include "engine_test_mirror.h"
 #include "file_time.h"
 #include "process.h"
 #include "text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::wstring W(const std::string& text) {
-    return platform::FromUtf8(text);
-}
-
-SYSTEMTIME Today() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return now;
-}
-
-class Mirror : public testing::Test {
-  protected:
-    Mirror() : one(root.File("one")), two(root.File("two")) {
-        fs::create_directories(one);
-        fs::create_directories(two);
-        base = fs::file_time_type::clock::now();
-        EXPECT_EQ(entry.AllocateUuid(), 0);
-        entry.SetString(L"name", L"テスト");
-        entry.SetString(L"src", W(one).c_str());
-        entry.SetString(L"dst", W(two).c_str());
-        entry.SetString(L"direction", L"1to2");
-        entry.SetString(L"trush", L"False");
-        entry.SetString(L"dic", W(root.File("list.db")).c_str());
-        entry.SetString(L"logfile", W(root.File("mirror.log")).c_str());
-        entry.SetBool(L"fastcomp", 1);
-        entry.SetTimerAt(0, L"なし", L"N", L"N", L"4");
-    }
-
-    // Hands the entry's settings to the worker and lets it take them over.
-    void TakeOver() {
-        ASSERT_EQ(worker->SetEntry(&entry), 0);
-        ASSERT_EQ(worker->ReSetting(Today()), 1);
-    }
-    int Run(const SYSTEMTIME& time = Today()) { return worker->TimerProc(time); }
-
-    void Write(const std::string& dir, const std::string& rel, const std::string& text,
-               std::chrono::seconds age = 100s) const {
-        const fs::path path = fs::path(dir) / rel;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        fs::last_write_time(path, base - age);
-    }
-    static std::string Read(const std::string& dir, const std::string& rel) {
-        std::ifstream in(fs::path(dir) / rel);
-        if (!in)
-            return "<absent>";
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string Log() const {
-        std::ifstream in(root.File("mirror.log"), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string raw = bytes.str();
-        return raw.size() < 2
-                   ? ""
-                   : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
-    }
-
-    TempRoot root;
-    std::string one, two;
-    fs::file_time_type base;
-    CEntry entry;
-    std::unique_ptr<CMirroringEngine> worker = std::make_unique<CMirroringEngine>(nullptr);
-};
+using namespace mirror_test;
 
 TEST_F(Mirror, OneWayCopiesOverwritesAndRemoves) {
     Write(one, "a.txt", "new a", 10s);
@@ -178,12 +113,13 @@ TEST_F(Mirror, AnEmptiedSideAgainstARememberedTreeRemovesNothing) {
     EXPECT_EQ(Read(one, "d/b.txt"), "b");
 }
 
-TEST_F(Mirror, AnEmptyDirectoryOneLeavesSideTwoAlone) {
+TEST_F(Mirror, AnEmptyDirectoryOneLeavesSideTwoAloneAndFailsTheRun) {
     Write(two, "x.txt", "x");
     entry.SetBool(L"copyatempty", 0);
     TakeOver();
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), -1);
     EXPECT_EQ(Read(two, "x.txt"), "x");
+    EXPECT_NE(Log().find("ERRO (D) Empty Directory Name = [" + one), std::string::npos) << Log();
 }
 
 TEST_F(Mirror, ExclusionsAndNoSubdirectories) {
@@ -231,6 +167,123 @@ TEST_F(Mirror, HistoryKeepsTheNewestGenerationsAndLinksUnchangedFiles) {
     EXPECT_EQ(Read(two + "/20261203", "daily.txt"), "day 3");
     EXPECT_TRUE(
         fs::equivalent(fs::path(two) / "20261203/same.txt", fs::path(two) / "20261204/same.txt"));
+}
+
+// One tree under two paths: whichever way round, a run would mirror the tree into itself.
+TEST_F(Mirror, DirectoriesThatOverlapThroughABindMountAreRefused) {
+    const std::string bound = root.File("bound");
+    fs::create_directories(bound);
+    test::BindMount mount(one, bound);
+    if (!mount.IsMounted())
+        GTEST_SKIP() << "a bind mount needs root";
+    Write(one, "a.txt", "a");
+    Write(one, "inner/b.txt", "b");
+    const std::string inner = bound + "/inner";
+    for (const auto& [src, dst] :
+         {std::pair{one, bound}, std::pair{one, inner}, std::pair{inner, one}}) {
+        SCOPED_TRACE(src + " => " + dst);
+        entry.SetString(L"src", W(src).c_str());
+        entry.SetString(L"dst", W(dst).c_str());
+        TakeOver();
+        EXPECT_EQ(Run(), -1);
+        EXPECT_EQ(Read(one, "a.txt"), "a");
+        EXPECT_EQ(Read(one, "inner/b.txt"), "b");
+        EXPECT_EQ(Read(one, "inner/a.txt"), "<absent>");
+        EXPECT_NE(Log().find("ERRO (D) Overlapping Directories Name = "), std::string::npos)
+            << Log();
+    }
+}
+
+class HistoryMirror : public Mirror {
+  protected:
+    HistoryMirror() {
+        entry.SetString(L"dsthistory", L"Date");
+        entry.SetString(L"dsthistformat", L"%YYYY%%MM%%DD%");
+        entry.SetInt(L"dsthistcount", 2);
+    }
+    static SYSTEMTIME Day(WORD day) { return SYSTEMTIME{2026, 12, 0, day, 9, 0, 0, 0}; }
+    std::vector<std::string> Generations() const {
+        std::vector<std::string> folders;
+        for (const auto& item : fs::directory_iterator(two))
+            if (item.is_directory())
+                folders.push_back(item.path().filename().string());
+        std::sort(folders.begin(), folders.end());
+        return folders;
+    }
+};
+
+TEST_F(HistoryMirror, AFailedRunRemovesNoGenerationAndRecordsNone) {
+    Write(one, "a.txt", "a");
+    TakeOver();
+    ASSERT_EQ(Run(Day(1)), 0);
+    ASSERT_EQ(Run(Day(2)), 0);
+
+    // Directory 1 unreachable, then empty and refused: both runs fail and keep both backups.
+    const std::string moved = root.File("moved");
+    fs::rename(one, moved);
+    EXPECT_NE(Run(Day(3)), 0);
+    fs::create_directories(one);
+    entry.SetBool(L"copyatempty", 0);
+    TakeOver();
+    EXPECT_NE(Run(Day(4)), 0);
+    EXPECT_EQ(Generations(), (std::vector<std::string>{"20261201", "20261202"}));
+    EXPECT_EQ(Read(two + "/20261201", "a.txt"), "a");
+
+    // The next good run removes the oldest; the failed days never took a place.
+    fs::remove_all(one);
+    fs::rename(moved, one);
+    ASSERT_EQ(Run(Day(5)), 0);
+    EXPECT_EQ(Generations(), (std::vector<std::string>{"20261202", "20261205"}));
+    ASSERT_EQ(Run(Day(6)), 0);
+    EXPECT_EQ(Generations(), (std::vector<std::string>{"20261205", "20261206"}));
+}
+
+TEST_F(HistoryMirror, AnUpdateReplacesTheGenerationsFileAndKeepsTheOlderGenerationsLink) {
+    Write(one, "a.txt", "first", 100s);
+    TakeOver();
+    ASSERT_EQ(Run(Day(1)), 0);
+    ASSERT_EQ(Run(Day(2)), 0);
+    const fs::path older = fs::path(two) / "20261201/a.txt";
+    const fs::path newer = fs::path(two) / "20261202/a.txt";
+    ASSERT_TRUE(fs::equivalent(older, newer));
+
+    // A second run on the same day, after a change: only the newest generation's file changes.
+    Write(one, "a.txt", "second", 50s);
+    const std::uint64_t removed = worker->GetValue(3);
+    ASSERT_EQ(Run(Day(2)), 0) << Log();
+    EXPECT_EQ(test::ReadFile(newer), "second");
+    EXPECT_EQ(test::ReadFile(older), "first");
+    EXPECT_EQ(worker->GetValue(3), removed);
+    EXPECT_EQ(Log().find("DELE (F)"), std::string::npos) << Log();
+}
+
+// Only the very same version is linked from the previous generation.
+TEST_F(HistoryMirror, AFileRewrittenWithinTheSameSecondIsCopiedNotLinked) {
+    struct SCase {
+        const char* name;
+        const char* rewrite;
+        std::chrono::nanoseconds later;
+    };
+    const SCase cases[] = {
+        {"other-size.txt", "a longer text", 0ns},
+        {"same-size.txt", "second", 300ms},
+    };
+    const auto second = std::chrono::time_point_cast<std::chrono::seconds>(base) - 100s;
+    for (const SCase& c : cases) {
+        Write(one, c.name, "first_");
+        fs::last_write_time(fs::path(one) / c.name, second + 100ms);
+    }
+    TakeOver();
+    ASSERT_EQ(Run(Day(1)), 0);
+    for (const SCase& c : cases) {
+        Write(one, c.name, c.rewrite);
+        fs::last_write_time(fs::path(one) / c.name, second + 100ms + c.later);
+    }
+    ASSERT_EQ(Run(Day(2)), 0) << Log();
+    for (const SCase& c : cases) {
+        EXPECT_EQ(Read(two + "/20261202", c.name), c.rewrite) << c.name;
+        EXPECT_EQ(Read(two + "/20261201", c.name), "first_") << c.name;
+    }
 }
 
 TEST_F(Mirror, AnArchiveAsDirectoryOneIsMirroredOut) {

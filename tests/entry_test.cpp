@@ -305,6 +305,39 @@ TEST_F(EntryRegistry, UnreadableValuesFailTheRead) {
     EXPECT_EQ(CEntry().GetEntry(mirror.get(), L"Mirror1"), static_cast<int>(ERROR_MORE_DATA));
 }
 
+// What a read could not take back is never written: the entry would be lost at the next load.
+TEST_F(EntryRegistry, AValueTooLongToReadBackIsNotWritten) {
+    CEntry stored;
+    stored.SetString(L"name", L"kept");
+    stored.SetTimerAt(0, L"a", L"N", L"N", L"4");
+    ASSERT_EQ(stored.SetEntry(mirror.get(), L"Mirror1"), 0);
+    const std::wstring tooLong(CEntryAccess::kMaxStoredUnits + 1, L'1');
+    struct SCase {
+        const wchar_t* key;
+        int index;
+    };
+    for (const SCase c : {SCase{L"description", -1}, SCase{L"timer", 1}}) {
+        SCOPED_TRACE(platform::ToUtf8(c.key));
+        CEntry entry(stored);
+        int index = 7;
+        EXPECT_EQ(entry.FindUnstorableKey(&index), nullptr);
+        if (c.index < 0)
+            entry.SetString(c.key, tooLong.c_str());
+        else
+            entry.SetTimerAt(c.index, L"b", tooLong.c_str(), L"N", L"4");
+        entry.SetString(L"name", L"changed");
+        ASSERT_NE(entry.FindUnstorableKey(&index), nullptr);
+        EXPECT_EQ(std::wstring(entry.FindUnstorableKey(&index)), c.key);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(entry.SetEntry(mirror.get(), L"Mirror1"), static_cast<int>(ERROR_INVALID_DATA));
+
+        CEntry loaded;
+        ASSERT_EQ(loaded.GetEntry(mirror.get(), L"Mirror1"), 0);
+        EXPECT_STREQ(loaded.GetString(L"name"), L"kept");
+        EXPECT_EQ(loaded.GetCount(L"timer"), 1);
+    }
+}
+
 TEST_F(EntryRegistry, SaveAndReloadKeepsValuesAndFormsThem) {
     CEntry entry;
     entry.SetString(L"name", L"Docs \u4E00");

@@ -101,7 +101,7 @@ TEST(CFileAttributes, ChildEntryIsNamedUnderThisRecordsPath) {
     EXPECT_EQ(child.GetAttribute(), 0u);
 }
 
-TEST(CompFileAttribute, ComparesWholeSecondsWithinTheTolerance) {
+TEST(CompFileAttribute, ComparesAtThePrecisionBothKeepWithinTheTolerance) {
     struct Case {
         std::int64_t mine, theirs;
         int tolerance, expected;
@@ -111,9 +111,12 @@ TEST(CompFileAttribute, ComparesWholeSecondsWithinTheTolerance) {
         {At(900), At(1100), 0, -1},  // 10:00:00.9 against 10:00:01.1: different seconds
         {At(1100), At(900), 0, 1},
         {At(900), At(1100), 1, 0},
-        {At(100), At(900), 0, 0},  // same second
+        {At(100), At(900), 0, -1},  // a rewrite within the same second
         {At(0), At(0), 0, 0},
+        {At(0), At(900), 0, 0},  // one side keeps whole seconds only
         {At(0), At(5000), 5, 0},
+        {At(100), At(5200), 5, -1},  // 5.1 s apart: past a tolerance of 5
+        {At(5200), At(100), 5, 1},
         {At(0), At(6000), 5, -1},
         {At(6000), At(0), 5, 1},
         // 2^32 seconds apart: a 32-bit second count would call them equal.

@@ -43,14 +43,19 @@ TEST(CListSort2, DeliversInPathOrderAndKeepsTheFirstOfEqualNames) {
         names.emplace_back(n);
         const WIN32_FIND_DATAW* current = list.GetAttr();
         EXPECT_EQ(current->cFileName, n);
-        // Attribute word and last-write time of the entry as added; nothing else.
+        // Attribute word, last-write time and size of the entry as added; nothing else.
         auto index =
             static_cast<DWORD>(std::find(added.begin(), added.end(), names.back()) - added.begin());
         EXPECT_EQ(current->dwFileAttributes, index);
         EXPECT_EQ(current->ftLastWriteTime.dwLowDateTime, 100 + index);
         EXPECT_EQ(current->ftLastWriteTime.dwHighDateTime, 1u);
         EXPECT_EQ(current->ftCreationTime.dwLowDateTime, 0u);
-        EXPECT_EQ(current->nFileSizeLow, 0u);
+        EXPECT_EQ(current->nFileSizeLow, 99u);
+        // The name that fell on another is told, so a walk can pass over both.
+        const bool clash = names.back() == L"a.txt";
+        EXPECT_EQ(current->dwReserved1, clash ? CListSort2::kNameClash : 0u) << names.back();
+        EXPECT_EQ(list.GetClashNames(),
+                  clash ? std::vector<std::wstring>{L"A.TXT"} : std::vector<std::wstring>{});
     }
     EXPECT_EQ(names, expected);
 }

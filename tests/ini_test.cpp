@@ -193,6 +193,21 @@ TEST_F(SettingsStore, EntriesPasswordMailAndWindowRoundTrip) {
     EXPECT_FALSE(HasSubkey(L"Mail1"));
 }
 
+TEST_F(SettingsStore, AnEntryTooLongToReadBackChangesNothingStored) {
+    CIniControl ini(&m_account);
+    ini.AddEntry(NewEntry(L"first"));
+    ASSERT_EQ(ini.Save(CIniControl::SAVE_ENTRIES), 0);
+    ini.AddEntry(NewEntry(L"second"));
+    ini.GetEntryAt(1)->SetString(L"description",
+                                 std::wstring(CEntryAccess::kMaxStoredUnits + 1, L'x').c_str());
+    EXPECT_EQ(ini.Save(CIniControl::SAVE_ENTRIES), static_cast<int>(ERROR_INVALID_DATA));
+
+    CIniControl loaded(&m_account);
+    ASSERT_EQ(loaded.Load(0), 0);
+    ASSERT_EQ(loaded.GetEntryCount(), 1);
+    EXPECT_STREQ(loaded.GetEntryAt(0)->GetString(L"name"), L"first");
+}
+
 TEST_F(SettingsStore, ColumnsLoadWithDefaultsAndPositions) {
     CIniControl writer(&m_account);
     ASSERT_EQ(writer.Save(CIniControl::SAVE_ENTRIES), 0);  // password and count

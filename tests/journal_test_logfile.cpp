@@ -267,6 +267,16 @@ TEST_F(LogFile, FileThatCannotBeOpenedReturnsTheCodeAndRecoversLater) {
     EXPECT_NE(CLogFile(dirPath.c_str(), L"SJIS", LOG_LVL_ALL).WriteLog(LOG_LVL_ERROR, L"x"), 0);
 }
 
+// A log names the files of the user's trees: nobody else may read it, whatever the umask.
+TEST_F(LogFile, ANewLogIsPrivateToItsUser) {
+    for (const wchar_t* encoding : {L"UNICODE", L"SJIS"}) {
+        const std::string path = Path(platform::ToUtf8(encoding) + ".log");
+        CLogFile log(Wide(path).c_str(), encoding, LOG_LVL_ALL);
+        ASSERT_EQ(log.WriteLog(LOG_LVL_INFO, L"COPY (F) %s\t%s", L"/home/u/a", L"/backup/a"), 0);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST_F(LogFile, EmptyOrNullPathMeansNoLog) {
     auto before = std::distance(fs::directory_iterator(m_root.Path()), fs::directory_iterator());
     CLogFile none;

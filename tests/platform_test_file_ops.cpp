@@ -1,6 +1,7 @@
-// The platform's file operations on real temporary trees: copies that are exact and never leave
-// a half-written target, links that are never followed, special files that are never opened,
-// holds, tree removal, times, named lists and security.
+// The platform's file operations on real temporary trees: copies that are exact (owner, ACL,
+// extended attributes, holes) and never leave a half-written target, links that are never
+// followed, special files that are made anew but never opened, holds, tree removal, times, named
+// lists, security, and the privacy of the files the system writes for itself.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +16,10 @@
 
 #include "TempRoot.h"
 #include "TestSupport.h"
+#include "account.h"
 #include "file_ops.h"
+#include "file_reader.h"
+#include "file_system.h"
 #include "file_time.h"
 #include "last_error.h"
 #include "process.h"
@@ -149,7 +153,6 @@ TEST(PlatformCopyFile, RefusesWhatItMustNotCopyAndLeavesTheTargetAsItWas) {
     const fs::path dir = root.File("refused");
     fs::create_directory(dir);
     WriteFile(dir / "src", "new contents");
-    MakeFifo(dir / "fifo");
     fs::create_directory(dir / "subdir");
     WriteFile(dir / "target", "old contents");
     WriteFile(dir / "read-only", "old contents");
@@ -164,7 +167,6 @@ TEST(PlatformCopyFile, RefusesWhatItMustNotCopyAndLeavesTheTargetAsItWas) {
         DWORD error;
     };
     const std::vector<Case> cases = {
-        {"a FIFO is never opened", dir / "fifo", dir / "target", false, ERROR_ACCESS_DENIED},
         {"a directory", dir / "subdir", dir / "target", false, ERROR_ACCESS_DENIED},
         {"source missing", dir / "missing", dir / "target", false, ERROR_FILE_NOT_FOUND},
         {"source folder missing", dir / "no-dir" / "x", dir / "target", false,
@@ -429,6 +431,50 @@ TEST(PlatformFileOps, SingleStepsAnswerAsWindowsDoes) {
     fs::permissions(dir / "ro-dir", fs::perms::owner_all);
 }
 
+// Files the system writes for itself (file lists, logs) name the user's files: every way of
+// creating one makes it its user's alone, whatever the umask; what exists already stays as it is.
+TEST(PlatformFileOps, FilesTheSystemMakesForItselfArePrivate) {
+    TempRoot root;
+    struct Case {
+        const char* name;
+        std::function<DWORD(const std::wstring&)> create;
+    };
+    const std::vector<Case> cases = {
+        {"a log",
+         [](const std::wstring& p) {
+             platform::AppendFile file;
+             return file.Open(p);
+         }},
+        {"a list emptied",
+         [](const std::wstring& p) { return platform::TruncateFileExclusive(p); }},
+        {"a list looked at",
+         [](const std::wstring& p) {
+             platform::FileReader file;
+             return file.Open(p, true);
+         }},
+        {"a list before SQLite opens it",
+         [](const std::wstring& p) { return platform::CreatePrivateFile(p); }},
+    };
+    const auto mode = [&](const char* name) {
+        return fs::symlink_status(root.File(name)).permissions();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.create(Wide(root.File(c.name))), 0u);
+        EXPECT_EQ(mode(c.name), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    WriteFile(root.File("existing"), "kept");
+    const fs::perms before = mode("existing");
+    fs::create_symlink("nowhere", root.File("link"));
+    for (const char* name : {"existing", "link"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::CreatePrivateFile(Wide(root.File(name))), 0u);
+    }
+    EXPECT_EQ(ReadFile(root.File("existing")), "kept");
+    EXPECT_EQ(mode("existing"), before);
+    EXPECT_FALSE(fs::exists(root.File("nowhere")));
+}
+
 TEST(PlatformDeleteTree, RemovesTheWholeTreeButNothingALinkReaches) {
     TempRoot root;
     const fs::path outside = root.File("outside");
@@ -598,6 +644,180 @@ TEST(PlatformFileSecurity, CarriesPermissionsAclsAndOwnersOver) {
     EXPECT_EQ(security.Apply(Wide(root.File("link")), platform::DACL_SECURITY_INFORMATION),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(Acl(root.File("src-file")), before);
+}
+
+// A program's standard output.
+std::string Output(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& scratch) {
+    EXPECT_EQ(RunProgram(program, args, scratch.string()), 0) << program;
+    std::string text = ReadFile(scratch);
+    fs::remove(scratch);
+    return text;
+}
+
+// Type, device number, permissions, owner and last-write time, as stat shows them; `scratch`
+// is a folder the test owns.
+std::string Status(const fs::path& p, const fs::path& scratch) {
+    return Output("/usr/bin/stat", {"-c", "%F %t:%T %a %u:%g %y", p.string()},
+                  scratch / "status.out");
+}
+
+// Owner and group of `p` itself, and its extended attributes outside the system namespace
+// (ACLs are compared with getfacl) with their values.
+std::string Attributes(const fs::path& p) {
+    static const char kList[] =
+        "import os, sys\n"
+        "s = os.lstat(sys.argv[1])\n"
+        "print(s.st_uid, s.st_gid)\n"
+        "for n in sorted(os.listxattr(sys.argv[1], follow_symlinks=False)):\n"
+        "    if not n.startswith('system.'):\n"
+        "        print(n, os.getxattr(sys.argv[1], n, follow_symlinks=False))\n";
+    return Output("/usr/bin/python3", {"-c", kList, p.string()},
+                  p.parent_path() / "attributes.out");
+}
+
+void SetAttribute(const fs::path& p, const std::string& name, const std::string& value) {
+    static const char kSet[] =
+        "import os, sys\n"
+        "os.setxattr(sys.argv[1], sys.argv[2], sys.argv[3].encode(), follow_symlinks=False)\n";
+    ASSERT_EQ(RunProgram("/usr/bin/python3", {"-c", kSet, p.string(), name, value}), 0) << name;
+}
+
+void MakeSocket(const fs::path& p) {
+    static const char kBind[] =
+        "import socket, sys\nsocket.socket(socket.AF_UNIX).bind(sys.argv[1])\n";
+    ASSERT_EQ(RunProgram("/usr/bin/python3", {"-c", kBind, p.string()}), 0);
+}
+
+bool IsRoot() {
+    return platform::CurrentUserId() == 0;
+}
+
+// As rsync -a keeps them: the owner when root, the group, the ACL (whose mask is no group
+// permission), the extended attributes; all on the copy before it takes the target's name.
+TEST(PlatformCopyFile, KeepsOwnerGroupAclAndExtendedAttributes) {
+    TempRoot root;
+    const fs::path dir = root.File("meta");
+    fs::create_directory(dir);
+    WriteFile(dir / "src", "contents");
+    fs::permissions(dir / "src",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(
+        RunProgram("/usr/bin/setfacl", {"-m", "u:65534:r,g:65534:rw", (dir / "src").string()}), 0);
+    SetAttribute(dir / "src", "user.note", "kept");
+    MakeFifo(dir / "fifo");
+    ASSERT_EQ(RunProgram("/usr/bin/setfacl", {"-m", "u:65534:rw", (dir / "fifo").string()}), 0);
+    fs::create_directory(dir / "folder");
+    SetAttribute(dir / "folder", "user.note", "kept too");
+    if (IsRoot()) {
+        for (const char* name : {"src", "fifo", "folder"})
+            ASSERT_EQ(RunProgram("/usr/bin/chown", {"65534:65534", (dir / name).string()}), 0);
+        SetAttribute(dir / "src", "trusted.note", "root only");
+    }
+    WriteFile(dir / "old", "old contents");
+    fs::create_hard_link(dir / "old", dir / "old-link");
+    const std::string oldStatus = Status(dir / "old-link", dir);
+
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{"src", "new"}, Case{"src", "old"}, Case{"fifo", "new-fifo"}}) {
+        SCOPED_TRACE(c.to);
+        ASSERT_EQ(PeerCopy(dir / c.from, dir / c.to), 0);
+        EXPECT_EQ(Status(dir / c.to, dir), Status(dir / c.from, dir));
+        EXPECT_EQ(Acl(dir / c.to), Acl(dir / c.from));
+        EXPECT_EQ(Attributes(dir / c.to), Attributes(dir / c.from));
+    }
+    EXPECT_EQ(Status(dir / "old-link", dir), oldStatus);
+    // A new directory modelled on another: its owner and attributes (the engine gives it the
+    // source's ACL itself).
+    ASSERT_EQ(platform::CreateDirectoryFrom(Wide(dir / "folder"), Wide(dir / "new-folder")), 0u);
+    EXPECT_EQ(Attributes(dir / "new-folder"), Attributes(dir / "folder"));
+    EXPECT_EQ(Entries(dir), (std::set<std::string>{"src", "fifo", "folder", "old", "old-link",
+                                                   "new", "new-fifo", "new-folder"}));
+}
+
+// FIFOs and (as root) device nodes are made anew, never opened; what cannot be made (a socket,
+// a device node without root) is refused as unsupported and leaves no trace.
+TEST(PlatformCopyFile, SpecialFilesAreMadeAnewOrRefusedAsUnsupported) {
+    TempRoot root;
+    const fs::path dir = root.File("special");
+    fs::create_directory(dir);
+    MakeFifo(dir / "fifo");
+    fs::permissions(dir / "fifo",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+    fs::last_write_time(dir / "fifo", kOddTime);
+    MakeSocket(dir / "socket");
+    WriteFile(dir / "was-a-file", "old contents");
+
+    struct Case {
+        const char* name;
+        fs::path from;
+        const char* to;
+        bool copyable;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", dir / "fifo", "fifo-copy", true},
+        {"a FIFO over a file", dir / "fifo", "was-a-file", true},
+        {"a device node", "/dev/null", "null-copy", IsRoot()},
+        {"a socket", dir / "socket", "socket-copy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::IsCopyable(Wide(c.from)), c.copyable);
+        // In a peer: a copy that opened the special file would hang there, not here.
+        EXPECT_EQ(PeerCopy(c.from, dir / c.to),
+                  c.copyable ? 0 : static_cast<int>(ERROR_NOT_SUPPORTED));
+        if (c.copyable)
+            EXPECT_EQ(Status(dir / c.to, dir), Status(c.from, dir));
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.to)));
+    }
+    std::set<std::string> made = {"fifo", "socket", "was-a-file", "fifo-copy"};
+    if (IsRoot())
+        made.insert("null-copy");
+    EXPECT_EQ(Entries(dir), made);
+}
+
+// A sparse file's holes stay holes in its copy: only its data takes room.
+TEST(PlatformCopyFile, HolesStayHoles) {
+    TempRoot root;
+    const fs::path dir = root.File("sparse");
+    fs::create_directory(dir);
+    constexpr std::uintmax_t kMiB = 1 << 20;
+    struct Case {
+        const char* name;
+        std::uintmax_t size;
+        std::vector<std::uintmax_t> data;  // offsets of 64 KiB of data each
+    };
+    const std::vector<Case> cases = {
+        {"data between holes", 256 * kMiB, {0, 100 * kMiB, 256 * kMiB - 65536}},
+        {"holes at both ends", 256 * kMiB, {128 * kMiB}},
+        {"nothing but a hole", 256 * kMiB, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path from = dir / "src";
+        const fs::path to = dir / "copy";
+        {
+            std::ofstream out(from, std::ios::binary | std::ios::trunc);
+            for (std::uintmax_t offset : c.data) {
+                out.seekp(static_cast<std::streamoff>(offset));
+                out << std::string(65536, static_cast<char>('a' + offset % 23));
+            }
+        }
+        fs::resize_file(from, c.size);
+        ASSERT_EQ(platform::CopyFile(Wide(from), Wide(to), false), 0u);
+        EXPECT_EQ(RunProgram("/usr/bin/cmp", {from.string(), to.string()}), 0);
+        const auto blocks = [&](const fs::path& p) {
+            return std::stoull(Output("/usr/bin/stat", {"-c", "%b", p.string()}, dir / "b.out"));
+        };
+        // One block of 64 KiB more at most for each piece of data, whatever the file system
+        // allocates in advance.
+        EXPECT_LE(blocks(to), blocks(from) + 128 * (c.data.size() + 1));
+        fs::remove(to);
+    }
 }
 
 }  // namespace

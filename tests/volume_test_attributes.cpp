@@ -143,11 +143,16 @@ TEST(CNTFSFileAttributes, LockHoldsFilesOnly) {
     fs::create_directory(base / "dir");
     WriteFile(base / "file", "x");
     fs::create_symlink("file", base / "link");
+    // A FIFO is never opened (that would wait for a writer): nothing to hold.
+    platform::ChildProcess mkfifo;
+    ASSERT_EQ(mkfifo.Start("/usr/bin/mkfifo", {(base / "fifo").string()}), 0u);
+    ASSERT_EQ(mkfifo.Wait(), 0);
     struct Case {
         const wchar_t* name;
         int result;
     };
-    for (const Case& c : {Case{L"dir", 0}, Case{L"file", 0}, Case{L"link", 0}, Case{L"gone", -1}}) {
+    for (const Case& c : {Case{L"dir", 0}, Case{L"file", 0}, Case{L"link", 0}, Case{L"fifo", 0},
+                          Case{L"gone", -1}}) {
         SCOPED_TRACE(platform::ToUtf8(c.name));
         CNTFSFileAttributes record(Wide(base).c_str(), L"", c.name);
         EXPECT_EQ(record.Lock(platform::FILE_SHARE_READ), c.result);

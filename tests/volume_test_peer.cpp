@@ -1,7 +1,8 @@
 // Walks a tree with one of the folder trackers and prints what it delivered, so that a test
 // can walk as another user: volume_test_peer threaded|single <report> <root> [probe ...]
-// Prints each delivered relative path, then "END" (end record) or "NULL", then for each probe
-// "PASS <IsPass> <probe>" as the filter answers after the walk.
+// Prints each delivered relative path, then "END" (end record) or "NULL", then each recorded
+// problem as "PROBLEM <error code> <path>", then for each probe "PASS <IsPass> <probe>" as the
+// filter answers after the walk.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
         std::cout << platform::ToUtf8(record->GetRelPath()) << "\n";
     }
     tracker->Close();
+    for (const STrackingProblem& problem : tracker->TakeProblems())
+        std::cout << "PROBLEM " << problem.error << " " << platform::ToUtf8(problem.path) << "\n";
     for (int i = 4; i < argc; ++i) {
         std::wstring probe = platform::FromUtf8(argv[i]);
         std::size_t cut = probe.rfind(L'/');

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CEntry.h"
 #include "CNTFSFileTracking.h"
 #include "CNTFSFileTrackingMT.h"
 #include "CPassFiles.h"
@@ -119,12 +120,15 @@ TEST_P(Tracker, DeliversEachDirectoryRightBeforeItsSubtreeInPathOrder) {
         tracker->SetPath(Wide(root));
         Walked walked = WalkAll(*tracker);
         EXPECT_TRUE(walked.ended);
-        ASSERT_EQ(walked.paths.size(), 8u);
-        // b and B are one key: exactly one of them, whichever the listing gave first.
-        const std::wstring twin = walked.paths[3];
-        EXPECT_TRUE(twin == L"b" || twin == L"B");
-        EXPECT_EQ(walked.paths, Paths({L"a", L"a/x", L"a b", twin.c_str(), L"dir", L"dir/f",
-                                       L"dir x", L"dir-2"}));
+        // b and B are one key to the merge but two files: neither is delivered, one copied
+        // onto the other would lose it; the clash is recorded for the run to report.
+        EXPECT_EQ(walked.paths,
+                  Paths({L"a", L"a/x", L"a b", L"dir", L"dir/f", L"dir x", L"dir-2"}));
+        const std::vector<STrackingProblem> problems = tracker->TakeProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].kind, STrackingProblem::EKind::NAME_CLASH);
+        EXPECT_EQ(problems[0].others.size(), 1u);
+        m_filter.Clear();
     }
 
     // Records carry the listing's data: no file-system call is needed to answer from them.
@@ -186,7 +190,9 @@ TEST_P(Tracker, ExcludedFilesAndDirectoriesStayOut) {
     EXPECT_EQ(walked.paths, Paths({L"b.txt", L"keep", L"keep/cache2"}));
 }
 
-TEST_P(Tracker, LinksAreRecordsOfTheirOwnAndSpecialFilesAreLeftOut) {
+// A special file is a system record like any other entry, never opened; the entry's
+// copysystemfile setting, through the filter, decides whether it takes part.
+TEST_P(Tracker, LinksAndSpecialFilesAreRecordsOfTheirOwn) {
     const fs::path tree = Tree();
     fs::create_directory(tree / "real");
     Touch(tree / "real" / "f");
@@ -202,11 +208,19 @@ TEST_P(Tracker, LinksAreRecordsOfTheirOwnAndSpecialFilesAreLeftOut) {
     tracker->SetPath(Wide(tree));
     Walked walked = WalkAll(*tracker);
     EXPECT_TRUE(walked.ended);
-    ASSERT_EQ(walked.paths, Paths({L"dangling", L"link", L"loop", L"out", L"real", L"real/f"}));
-    for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(platform::ToUtf8(walked.paths[i]));
-        EXPECT_EQ(walked.attributes[i], FILE_ATTRIBUTE_REPARSE_POINT);
-    }
+    ASSERT_EQ(walked.paths,
+              Paths({L"dangling", L"fifo", L"link", L"loop", L"out", L"real", L"real/f"}));
+    constexpr DWORD kLink = FILE_ATTRIBUTE_REPARSE_POINT;
+    EXPECT_EQ(std::vector<DWORD>(walked.attributes.begin(), walked.attributes.begin() + 5),
+              (std::vector<DWORD>{kLink, FILE_ATTRIBUTE_SYSTEM, kLink, kLink, kLink}));
+
+    CEntry entry;
+    ASSERT_EQ(entry.SetBool(L"copysystemfile", 0), 0);
+    CPassFiles withoutSystem(&entry);
+    auto strict = GetParam().make(&withoutSystem, 0);
+    strict->SetPath(Wide(tree));
+    EXPECT_EQ(WalkAll(*strict).paths,
+              Paths({L"dangling", L"link", L"loop", L"out", L"real", L"real/f"}));
 }
 
 TEST_P(Tracker, TemporaryNameIsAPathUnderTheRoot) {
@@ -376,17 +390,13 @@ TEST_F(Unreadable, SubdirectoryAndItsContentsStayOutWhileSiblingsFollow) {
         std::vector<std::string> lines =
             Peer({kind, "1", tree.string(), "sub/locked", "sub/locked/secret",
                   "sub/locked/deeper/x", "sub/z"});
-        const std::vector<std::string> expected = {
-            "a",
-            "sub",
-            "sub/z",
-            "z",
-            "END",
-            "PASS 1 sub/locked",
-            "PASS 1 sub/locked/secret",
-            "PASS 1 sub/locked/deeper/x",
-            "PASS 0 sub/z",
-        };
+        // The run counts and logs what the threaded tracker records; the other logs it itself.
+        std::vector<std::string> expected = {"a", "sub", "sub/z", "z", "END"};
+        if (std::string(kind) == "threaded")
+            expected.push_back("PROBLEM 5 " + (tree / "sub" / "locked").string());
+        for (const char* pass : {"PASS 1 sub/locked", "PASS 1 sub/locked/secret",
+                                 "PASS 1 sub/locked/deeper/x", "PASS 0 sub/z"})
+            expected.emplace_back(pass);
         EXPECT_EQ(lines, expected);
     }
 }
@@ -400,9 +410,10 @@ TEST_F(Unreadable, RootFailsTheWalkWhenReportedElseExcludesEverything) {
         const char* report;
         std::vector<std::string> expected;
     };
+    const std::string problem = "PROBLEM 5 " + tree.string();
     const std::vector<Case> cases = {
-        {"threaded", "1", {"NULL", "PASS 1 a"}},
-        {"threaded", "0", {"END", "PASS 1 a"}},
+        {"threaded", "1", {"NULL", problem, "PASS 1 a"}},
+        {"threaded", "0", {"END", problem, "PASS 1 a"}},
         {"single", "0", {"END", "PASS 1 a"}},
     };
     for (const Case& c : cases) {

@@ -28,10 +28,6 @@ DWORD CDirInfo::List(const std::wstring& root, int noSubdirectories, CEndControl
                 return kStopped;
             }
             DWORD attributes = entry->dwFileAttributes;
-            // Opening a FIFO blocks and a device is no file to mirror: special files never
-            // take part.
-            if ((attributes & FILE_ATTRIBUTE_SYSTEM) != 0)
-                continue;
             if (noSubdirectories != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
                 continue;
             if (int r = m_list.add(entry); r != 0) {

@@ -1,9 +1,10 @@
 // CDirInfo: one directory of a folder walk: its relative directory (empty for the root, else the
 // relative path followed by the separator) and its whole listing, sorted (CListSort2) and read
 // before any of its entries is delivered. Both folder trackers list through it, so they agree
-// on what a directory holds: "." and ".." never, special files (FIFOs, sockets, devices: the
-// system bit) never, subdirectories only when asked for. One directory read, one status call
-// per entry (CDirectoryList); links are listed as themselves, never entered.
+// on what a directory holds: "." and ".." never, subdirectories only when asked for, special
+// files (FIFOs, sockets, devices: the system bit) like any other entry, so that the entry's
+// filter (copysystemfile) decides about them. One directory read, one status call per entry
+// (CDirectoryList); links are listed as themselves, never entered, and nothing is opened.
 // Ownership: owns its listing. Threads: one thread at a time.
 //
 //   CDirInfo dir(L"sub/");
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CListSort2.h"
 #include "win_types.h"
@@ -35,6 +37,10 @@ class CDirInfo {
     DWORD List(const std::wstring& root, int noSubdirectories, CEndControl* stop);
     // The next entry in order; null past the last (the listing is then emptied).
     const WIN32_FIND_DATAW* Next();
+    // The names the entry Next gave last clashes with (they differ only in letter case).
+    [[nodiscard]] const std::vector<std::wstring>& GetClashNames() const {
+        return m_list.GetClashNames();
+    }
     // Not listed, nothing held.
     void Clear();
 

@@ -102,8 +102,10 @@ DWORD CNTFSFileAttributes::GetCreation(FILETIME* time) {
 
 int CNTFSFileAttributes::Lock(DWORD shareMode) {
     UnLock();
-    // A link is mirrored as a link: there is no content to keep others off.
-    if (IsDirectory() != 0 || (GetAttribute() & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    // A link is mirrored as a link and a special file is made anew, never opened: there is no
+    // content to keep others off.
+    if (IsDirectory() != 0 ||
+        (GetAttribute() & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_SYSTEM)) != 0)
         return 0;
     try {
         return m_hold.Open(GetLongPath(), shareMode) == ERROR_SUCCESS ? 0 : -1;
@@ -115,6 +117,17 @@ int CNTFSFileAttributes::Lock(DWORD shareMode) {
 int CNTFSFileAttributes::UnLock() {
     m_hold.Close();
     return 0;
+}
+
+void CNTFSFileAttributes::Refresh() {
+    UnLock();
+    Fetch();
+}
+
+DWORD CNTFSFileAttributes::GetAttribute() {
+    if (!GetEOF())
+        FetchWhenUnknown();
+    return CFileAttributes::GetAttribute();
 }
 
 DWORD CNTFSFileAttributes::IsDirectory() {

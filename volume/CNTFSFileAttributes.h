@@ -54,9 +54,12 @@ class CNTFSFileAttributes : public CFileAttributes {
     DWORD GetLastWrite(FILETIME* time) override;
     DWORD GetCreation(FILETIME* time) override;
     // Holds the file open with `shareMode` (platform::FileHold): 0, or -1 when it cannot be
-    // opened. A directory or a symbolic link is never held: 0.
+    // opened. A directory, a symbolic link or a special file is never held: 0.
     int Lock(DWORD shareMode) override;
     int UnLock() override;
+    // Reads the data again from the file system.
+    void Refresh() override;
+    DWORD GetAttribute() override;
     // 1 for the end record, without any file-system call.
     DWORD IsDirectory() override;
     int IsHiddenFile() override;

@@ -108,6 +108,8 @@ CFileAttributes* CNTFSFileTracking::GetNextItem() {
             continue;
         }
         m_current = CNTFSFileAttributes(m_root.c_str(), dir.GetRelDir().c_str(), entry);
+        if (entry->dwReserved1 & CListSort2::kNameClash)
+            PassOverClash(m_filter, m_current, dir.GetClashNames());
         if (m_current.IsDirectory() != 0 &&
             (m_filter == nullptr || m_filter->IsPass(&m_current) == 0)) {
             std::wstring relDir = m_current.GetRelPath();

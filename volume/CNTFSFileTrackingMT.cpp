@@ -38,6 +38,7 @@ long CNTFSFileTrackingMT::MoveFirst() {
     End();
     SetEndFlag(0);
     m_queue.Reset();
+    ClearProblems();
     if (Start() != 0)
         return -1;
     // Raising a priority may be refused; the walk then runs at the normal one.
@@ -145,6 +146,9 @@ int CNTFSFileTrackingMT::Walk(const std::wstring& root) {
         }
         Item item(QUEUE_ITEM_RECORD,
                   CNTFSFileAttributes(root.c_str(), directory.GetRelDir().c_str(), entry));
+        // Before the record is queued, so that the merge already passes it over.
+        if (entry->dwReserved1 & CListSort2::kNameClash)
+            PassOverClash(m_filter, item.Record, directory.GetClashNames());
         std::unique_ptr<CDirInfo> child;
         if (item.Record.IsDirectory() != 0 && !IsPassed(item.Record)) {
             std::wstring relDir = item.Record.GetRelPath();
@@ -171,9 +175,18 @@ int CNTFSFileTrackingMT::Enter(const std::wstring& root, CDirInfo& dir) {
         m_reported = 0;
         return 0;
     }
-    // The directory and everything below it stay out of this run, on both sides.
+    // The directory and everything below it stay out of this run, on both sides; the run
+    // counts and logs it, and never takes it for empty.
     if (m_filter != nullptr)
         m_filter->Add(dir.GetRelPath().c_str(), 1, 2, 0);
+    // A subdirectory removed during the walk is a change the next run sees, not a fault.
+    const bool vanished = code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND;
+    if (!vanished || dir.GetRelDir().empty()) {
+        std::wstring path = dir.GetDirPath(root);
+        if (path.size() > 1)
+            CW2000::DelBackslash(path);
+        RecordProblem({STrackingProblem::EKind::UNREADABLE_DIRECTORY, code, std::move(path), {}});
+    }
     if (dir.GetRelDir().empty() && m_report != 0) {
         if (m_reported == 0) {
             LogErrorEvent(EVENT_PATH_UNREACHABLE, dir.GetDirPath(root).c_str(),

@@ -5,8 +5,8 @@
 // record. Records carry the listing's attribute word and last-write time, so delivering one
 // costs no file-system call. Links are delivered as records of their own and never entered.
 // A directory that cannot be read is added to the filter's run-time set (it and everything
-// below it stay out of the run); a root that cannot be read or has gone makes GetNext return
-// null.
+// below it stay out of the run) and recorded as a problem (CFileTracking::TakeProblems); a root
+// that cannot be read or has gone makes GetNext return null.
 // Ownership: owns its thread, queue and records; the filter is the caller's and must outlive
 // the tracker. Threads: the engine's worker calls everything; Close may also come from another
 // thread to stop a run; the reader thread is internal.

@@ -75,25 +75,60 @@ int CFileAttributes::CopyTo(const wchar_t* target, BOOL failIfExists) {
     return CW2000::CopyFileW(GetLongPath(), target, failIfExists);
 }
 
+void CFileAttributes::Refresh() {}
+
 int CFileAttributes::CompFileAttribute(CFileAttributes* other, int toleranceSeconds) {
     // Zero for a record that has no times, rather than whatever the stack held.
     FILETIME mine{};
     FILETIME theirs{};
     GetLastWrite(&mine);
     other->GetLastWrite(&theirs);
-    auto exactMine = platform::FileTicks::From(mine);
-    auto exactTheirs = platform::FileTicks::From(theirs);
-    // 64-bit seconds: 32-bit ones wrap every 136 years, and two times that far apart would
-    // then pass as equal.
-    std::int64_t secondsMine = exactMine.value / platform::FileTicks::kPerSecond;
-    std::int64_t secondsTheirs = exactTheirs.value / platform::FileTicks::kPerSecond;
-    std::int64_t difference = secondsMine - secondsTheirs;
-    if ((difference < 0 ? -difference : difference) <= toleranceSeconds)
+    return CompareTimes(mine, theirs, toleranceSeconds);
+}
+
+int CFileAttributes::CompareTimes(const FILETIME& mine, const FILETIME& theirs,
+                                  int toleranceSeconds) {
+    std::int64_t a = platform::FileTicks::From(mine).value;
+    std::int64_t b = platform::FileTicks::From(theirs).value;
+    constexpr std::int64_t kSecond = platform::FileTicks::kPerSecond;
+    // A file system that keeps whole seconds only: its copy of a finer time is that time cut.
+    if (a % kSecond == 0 || b % kSecond == 0) {
+        a -= a % kSecond;
+        b -= b % kSecond;
+    }
+    const std::int64_t difference = a > b ? a - b : b - a;
+    if (difference <= static_cast<std::int64_t>(toleranceSeconds) * kSecond)
         return 0;
-    int result = secondsMine > secondsTheirs ? 1 : -1;
-    if ((result == -1 && !(exactMine < exactTheirs)) || (result == 1 && !(exactTheirs < exactMine)))
-        return -2;
-    return result;
+    return a > b ? 1 : -1;
+}
+
+int CFileAttributes::IsSameVersion(CFileAttributes* other, int toleranceSeconds) {
+    const EItemKind kind = GetKind();
+    if (kind != other->GetKind())
+        return 0;
+    if ((kind == EItemKind::REGULAR || kind == EItemKind::LINK) && GetSize() != other->GetSize())
+        return 0;
+    return CompFileAttribute(other, toleranceSeconds) == 0 ? 1 : 0;
+}
+
+EItemKind CFileAttributes::GetKind() {
+    if (GetEOF())
+        return EItemKind::NONE;
+    return KindOf(GetAttribute());
+}
+
+EItemKind CFileAttributes::KindOf(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EItemKind::LINK;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EItemKind::DIRECTORY;
+    if (attributes & FILE_ATTRIBUTE_SYSTEM)
+        return EItemKind::SPECIAL;
+    return EItemKind::REGULAR;
+}
+
+std::uint64_t CFileAttributes::GetSize() const {
+    return (static_cast<std::uint64_t>(m_data.nFileSizeHigh) << 32) | m_data.nFileSizeLow;
 }
 
 void CFileAttributes::SetAttributeBit(DWORD bit, int flag) {

@@ -8,11 +8,17 @@
 //
 //   CFileAttributes child = record.GetChildEntry(L"x");   // <record's path>/x, relative path "x"
 //   int newer = a.CompFileAttribute(&b, toleranceSeconds); // 1 newer, -1 older, 0 same, -2
+//   if (a.IsSameVersion(&b, toleranceSeconds)) Skip();     // type, size and time agree
 //   if (!from->CopyTo(to->GetLongPath(), 0)) Log(GetLastError());
 #pragma once
 
+#include <cstdint>
+
 #include "CFileNameInfo.h"
 #include "win_types.h"
+
+// What decides before times: an item of another kind is another item.
+enum class EItemKind { NONE, REGULAR, DIRECTORY, LINK, SPECIAL };
 
 class CFileAttributes : public CFileNameInfo {
   public:
@@ -54,11 +60,25 @@ class CFileAttributes : public CFileNameInfo {
     // their own (an archive member) bring them out themselves. 1, or 0 with the last error.
     virtual int CopyTo(const wchar_t* target, BOOL failIfExists);
 
-    // Compares last-write times in whole seconds: 0 when they differ by at most
-    // `toleranceSeconds`, 1 when this record is newer, -1 when older, -2 when that contradicts
-    // the exact times. Records without times (this class) compare as equal.
+    // Reads the data again from where the record comes from (after this process changed the
+    // item); records without a source of their own keep theirs.
+    virtual void Refresh();
+
+    // Compares last-write times at the precision both keep (whole seconds when either has
+    // none below the second): 0 when equal or at most `toleranceSeconds` apart, 1 when this
+    // record is newer, -1 when older. Records without times (this class) compare as equal.
     int CompFileAttribute(CFileAttributes* other, int toleranceSeconds);
     int CompFileAttribute(CFileAttributes* other) { return CompFileAttribute(other, 0); }
+    // The same comparison of two last-write times.
+    static int CompareTimes(const FILETIME& mine, const FILETIME& theirs, int toleranceSeconds);
+    // The quick check: 1 when both records hold the same kind of item, of the same size (files
+    // and links), with last-write times equal as CompFileAttribute sees them; else 0.
+    int IsSameVersion(CFileAttributes* other, int toleranceSeconds);
+
+    [[nodiscard]] EItemKind GetKind();
+    [[nodiscard]] static EItemKind KindOf(DWORD attributes);
+    // The size the record holds.
+    [[nodiscard]] std::uint64_t GetSize() const;
 
   protected:
     void SetAttributeBit(DWORD bit, int flag);

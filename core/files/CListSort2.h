@@ -1,7 +1,9 @@
-// CListSort2: the entries of one directory (attribute word, last-write time, name), kept unique
-// and in PathNameComp order of their names, so that a walk delivers them in the engine's order.
-// A name equal to one already present under that order (differing only in letter case) is
-// dropped: the first one added stays.
+// CListSort2: the entries of one directory (attribute word, last-write time, size, name), kept
+// unique and in PathNameComp order of their names, so that a walk delivers them in the engine's
+// order. A name equal to one already present under that order (differing only in letter case)
+// is not delivered: the first one added stays, marked as a clash (kNameClash in dwReserved1),
+// and GetClashNames tells the others, so a walk can pass over every name of the clash.
+// dwReserved0 travels with its entry: a caller's own tag.
 // Ownership: the list owns copies of what it is given. Threads: one thread at a time.
 //
 //   CListSort2 list;
@@ -14,6 +16,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "win_types.h"
 
@@ -29,12 +32,18 @@ class CListSort2 {
     virtual int add(const WIN32_FIND_DATAW* entry);
     // Read position to the first entry; the current entry becomes all zero.
     virtual void MoveFirst();
-    // The next entry's name, with GetAttr filled (every other field zero). Past the last entry
+    // The next entry's name, with GetAttr filled (attributes, last-write time, size, the clash
+    // mark; every other field zero). Past the last entry
     // the list is emptied and EndOfList() is returned, never null.
     virtual const wchar_t* GetNext();
     // The current entry.
     virtual const WIN32_FIND_DATAW* GetAttr() const;
+    // The names that the current entry's name clashes with (empty without a clash).
+    [[nodiscard]] const std::vector<std::wstring>& GetClashNames() const;
     virtual void Clear();
+
+    // dwReserved1 of an entry whose name clashes with another's.
+    static constexpr DWORD kNameClash = 1;
 
     // What GetNext returns past the last entry: the value -1 as a text pointer.
     static const wchar_t* EndOfList() { return reinterpret_cast<const wchar_t*>(-1); }
@@ -43,7 +52,12 @@ class CListSort2 {
     struct SEntry {
         DWORD Attributes;
         FILETIME LastWrite;
+        DWORD SizeHigh;
+        DWORD SizeLow;
+        DWORD Tag;
         std::wstring Name;
+        // Not part of the order: the names that fell on this one.
+        mutable std::vector<std::wstring> Clashes;
     };
     struct SNameOrder {
         bool operator()(const SEntry& a, const SEntry& b) const;
@@ -53,4 +67,5 @@ class CListSort2 {
     Entries m_entries;
     Entries::const_iterator m_position;
     WIN32_FIND_DATAW m_current{};
+    std::vector<std::wstring> m_currentClashes;
 };

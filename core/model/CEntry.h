@@ -1,4 +1,4 @@
-// CEntry: one mirroring entry: the 40 keys of the entry table, its object identifier (a GUID, the
+// CEntry: one mirroring entry: the 41 keys of the entry table, its object identifier (a GUID, the
 // entry's key in the settings map, on the status board and on SVCmd's command line), its stored
 // network credentials and the rule that decides when its file list must be rebuilt.
 // Registry form: CEntryAccess's values plus "srcauth"/"dstauth" (credentials blobs, REG_BINARY,

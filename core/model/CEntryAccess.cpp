@@ -15,7 +15,7 @@
 namespace {
 
 // Largest value a read takes; a longer one fails with ERROR_MORE_DATA.
-constexpr DWORD kValueBuffer = 8192;
+constexpr DWORD kValueBuffer = CEntryAccess::kMaxStoredUnits * 2;
 // SetRegistry's "nothing to write" for an index past a list's end.
 constexpr int kDone = 2;
 
@@ -407,7 +407,37 @@ int CEntryAccess::GetEntry(HKEY key) {
     return 0;
 }
 
+const wchar_t* CEntryAccess::FindUnstorableKey(int* index) const {
+    auto tooLong = [](const CPropertyItem* item) {
+        return item->GetType() == CPropertyItem::PROP_STRING &&
+               platform::ToUtf16Le(static_cast<const CPropertyItemString*>(item)->Text()).size() >
+                   kValueBuffer;
+    };
+    for (const SSlot& slot : m_slots) {
+        if (slot.Row->stored == 0)
+            continue;
+        if (slot.Row->maxCount == 0) {
+            if (tooLong(slot.Property.get())) {
+                *index = -1;
+                return slot.Row->keyName;
+            }
+            continue;
+        }
+        auto* list = static_cast<CPropertyItemMap*>(slot.Property.get());
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (tooLong(list->GetAt(i))) {
+                *index = i;
+                return slot.Row->keyName;
+            }
+        }
+    }
+    return nullptr;
+}
+
 int CEntryAccess::SetEntry(HKEY key, const wchar_t* subkeyName) {
+    // Written, the entry could not be read back: it would be lost at the next load.
+    if (int unused = 0; FindUnstorableKey(&unused) != nullptr)
+        return static_cast<int>(ERROR_INVALID_DATA);
     if (subkeyName != nullptr && *subkeyName != 0) {
         const int r = ClearEntry(key, subkeyName);
         if (r != 0)

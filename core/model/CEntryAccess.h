@@ -64,12 +64,20 @@ class CEntryAccess {
     // that is not an item.
     int DeleteItem(const wchar_t* key, int index);
 
+    // The first stored key (with a list item's index, -1 for a single key) whose text is
+    // longer than a read of the store takes, which SetEntry refuses; null when every value fits.
+    [[nodiscard]] const wchar_t* FindUnstorableKey(int* index) const;
+    // The most UTF-16 units a stored text may have.
+    static constexpr std::size_t kMaxStoredUnits = 4096;
+
     // Reads every stored key from the values of `key`: absent values keep what is in memory, a
     // list ends at its first absent value. 0, the registry's code, or -1 for a value whose type
     // cannot become its key's type.
     int GetEntry(HKEY key);
     // Deletes the subkey `subkeyName` of `key` (when named), raises "version" by one and writes
-    // every key; values past a list's end are deleted. 0 or the first failure's code.
+    // every key; values past a list's end are deleted. 0 or the first failure's code;
+    // ERROR_INVALID_DATA, with nothing changed, when a text could not be read back
+    // (FindUnstorableKey).
     int SetEntry(HKEY key, const wchar_t* subkeyName);
     // Deletes the subkey `subkeyName` of `parent` with everything below it. 0 when deleted or
     // absent, else the registry's code (ERROR_INVALID_PARAMETER for a missing name).

@@ -57,6 +57,7 @@ const SEntryControlTable CEntryItemTable::EntryTable[] = {
     {L"trush",           kText, 0,    1,      0,   L"False"},
     {L"differencetime",  kInt,  0,    1,      0,   nullptr},
     {L"dispersion",      kBool, 0,    1,      0,   nullptr},
+    {L"maxdelete",       kText, 0,    1,      0,   nullptr},
     {nullptr,            0,     0,    0,      0,   nullptr},
 };
 

@@ -1,4 +1,4 @@
-// CEntryItemTable: the two key tables (the 40 keys of a mirroring entry, the 9 keys of the report
+// CEntryItemTable: the two key tables (the 41 keys of a mirroring entry, the 9 keys of the report
 // mail settings) and the making of a key's property object from its row. Table order is the
 // order of reading, writing and copying.
 // Ownership: the tables are static constants; CreatePropertyObject hands its result to the

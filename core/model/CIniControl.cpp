@@ -303,12 +303,20 @@ int CIniControl::Save(int flags) {
 }
 
 int CIniControl::SaveEntries(HKEY key) {
+    // Refused before anything is deleted: the stored entries stay as they were.
+    for (int i = 0; i < GetEntryCount(); ++i) {
+        if (int index = 0; GetEntryAt(i)->FindUnstorableKey(&index) != nullptr)
+            return static_cast<int>(ERROR_INVALID_DATA);
+    }
     if (LONG r = WriteText(key, L"entry", L"0"); r != ERROR_SUCCESS)
         return r;
     if (LONG r = DeleteEntryKeys(key); r != ERROR_SUCCESS)
         return r;
     CMapGuard guard(m_entries.get());
     const int count = m_entries->GetCount();
+    // One entry that cannot be written keeps neither the others nor the count from being
+    // written; its failure is the result.
+    int failed = 0;
     for (int i = 0; i < count; ++i) {
         const std::wstring name = Numbered(L"Mirror", i + 1);
         HKEY raw = nullptr;
@@ -317,11 +325,12 @@ int CIniControl::SaveEntries(HKEY key) {
         platform::UniqueRegKey subkey(raw);
         if (int s = SetSecurity(subkey.get(), SE_REGISTRY_KEY, m_account, 0); s != 0)
             return s;
-        (void)GetEntryAt(i)->SetEntry(subkey.get(), name.c_str());
+        if (int r = GetEntryAt(i)->SetEntry(subkey.get(), name.c_str()); r != 0 && failed == 0)
+            failed = r;
     }
     if (LONG r = WriteText(key, L"entry", std::to_wstring(count)); r != ERROR_SUCCESS)
         return r;
-    return 0;
+    return failed;
 }
 
 int CIniControl::WriteLastSetting(HKEY key) {

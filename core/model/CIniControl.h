@@ -48,7 +48,9 @@ class CIniControl {
     // effect.
     int Load(unsigned long reserved);
     // Writes the password, the window rectangle and the parts in `flags`; with SAVE_ENTRIES or
-    // SAVE_MAIL a new "lastsetting" last. 0 or the first failure's code.
+    // SAVE_MAIL a new "lastsetting" last. 0 or the first failure's code; with SAVE_ENTRIES,
+    // ERROR_INVALID_DATA and the stored entries unchanged when an entry holds a value a read
+    // could not take back (CEntryAccess::FindUnstorableKey).
     int Save(int flags);
     // Non-zero (once) when the stored "lastsetting" differs from the one in memory, which then
     // takes the stored one; 0 when equal; a registry code when the key cannot be read.

@@ -27,6 +27,12 @@ int PathNameComp(const wchar_t* a, const wchar_t* b) {
     if (b == nullptr)
         return -1;
     for (;; ++a, ++b) {
+        // Paths share long prefixes: what is equal as it stands is equal upper-cased.
+        if (*a == *b) {
+            if (*a == 0)
+                return 0;
+            continue;
+        }
         wchar_t x = Upper(*a);
         wchar_t y = Upper(*b);
         if (x == y) {

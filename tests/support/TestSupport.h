@@ -7,8 +7,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "account.h"
 #include "environment.h"
+#include "process.h"
 #include "text.h"
 
 namespace test {
@@ -46,5 +49,34 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     content << in.rdbuf();
     return content.str();
 }
+
+// Runs `program` with `args` to its end: its exit code, -1 when it could not run or never ended.
+inline int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    platform::ChildProcess child;
+    if (child.Start(program, args, "/dev/null") != 0)
+        return -1;
+    return child.Wait(std::chrono::seconds(120)).value_or(-1);
+}
+
+// `source` bind-mounted on `target` while the object lives. Needs root: IsMounted() tells
+// whether the mount was made, so that a test can skip without it.
+class BindMount {
+  public:
+    BindMount(const std::string& source, const std::string& target)
+        : m_target(target),
+          m_mounted(platform::CurrentUserId() == 0 &&
+                    RunProgram("/bin/mount", {"--bind", source, target}) == 0) {}
+    ~BindMount() {
+        if (m_mounted)
+            (void)RunProgram("/bin/umount", {m_target});  // the test's folder goes anyway
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    [[nodiscard]] bool IsMounted() const { return m_mounted; }
+
+  private:
+    std::string m_target;
+    bool m_mounted;
+};
 
 }  // namespace test

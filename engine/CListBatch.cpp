@@ -1,0 +1,61 @@
+#include "CListBatch.h"
+
+#include "CListControl.h"
+#include "CSVJournal.h"
+#include "ErrorEvent.h"
+#include "file_system.h"
+
+namespace {
+
+constexpr auto kInterval = std::chrono::seconds(1);
+constexpr std::int64_t kItemsPerBatch = 4096;
+
+}  // namespace
+
+CListBatch::CListBatch(CListControl* list, std::wstring side1Root, std::wstring side2Root)
+    : m_list(list),
+      m_side1Root(std::move(side1Root)),
+      m_side2Root(std::move(side2Root)),
+      m_last(std::chrono::steady_clock::now()) {
+    m_open = m_list != nullptr && m_list->Begin() == 0;
+}
+
+CListBatch::~CListBatch() {
+    Finish();
+}
+
+void CListBatch::Checkpoint(bool directoryEnded) {
+    if (!m_open)
+        return;
+    ++m_items;
+    const bool late = std::chrono::steady_clock::now() - m_last >= kInterval;
+    if (m_items >= kItemsPerBatch || (directoryEnded && late))
+        Commit(true);
+}
+
+int CListBatch::Finish() {
+    if (m_open)
+        Commit(false);
+    return m_failed ? -1 : 0;
+}
+
+void CListBatch::Commit(bool again) {
+    m_open = false;
+    bool synced = true;
+    for (const std::wstring& root : {m_side1Root, m_side2Root}) {
+        if (DWORD error = platform::SyncFileSystem(root); error != ERROR_SUCCESS) {
+            LogErrorEvent(EVENT_LIST_WRITE_FAILED, root.c_str(), CSVJournal::GetMessageW(error));
+            synced = false;
+        }
+    }
+    // Unsynced copies must not be remembered: the list forgets the batch instead, and the next
+    // run finds the copies equal on both sides and remembers them then.
+    if (!synced || m_list->Commit() != 0) {
+        m_list->RollBack();
+        m_failed = true;
+    }
+    m_items = 0;
+    m_last = std::chrono::steady_clock::now();
+    if (again)
+        m_open = m_list->Begin() == 0;
+}

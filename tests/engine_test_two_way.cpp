@@ -1,0 +1,232 @@
+// Two-way runs never lose a version: deletions against edits, conflicts, type clashes, sides that
+// stand in for an absent tree, the deletion limit and one list per pair, on a real worker.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "account.h"
+#include "engine_test_mirror.h"
+
+namespace {
+
+using namespace mirror_test;
+
+class TwoWay : public Mirror {
+  protected:
+    TwoWay() { entry.SetString(L"direction", L"Both"); }
+
+    // The names in `dir` that are conflict copies.
+    static int ConflictCopies(const std::string& dir) {
+        int found = 0;
+        for (const auto& item : fs::recursive_directory_iterator(dir))
+            found += item.path().filename().string().find(".sorvane-conflict-") != std::string::npos
+                         ? 1
+                         : 0;
+        return found;
+    }
+    std::uint64_t Errors() const { return worker->GetValue(5); }
+};
+
+TEST_F(TwoWay, ADeletionNeverTakesAnEditAlong) {
+    Write(one, "doc.txt", "first");
+    Write(one, "d/old.txt", "old");
+    Write(one, "d/sub/deep.txt", "deep");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Read(two, "d/sub/deep.txt"), "deep");
+
+    // Side 2 deletes the file, side 1 edits it before the next run: the edit wins.
+    fs::remove(fs::path(two) / "doc.txt");
+    Write(one, "doc.txt", "edited on side 1", 10s);
+    // Side 1 removes a directory, side 2 makes a new file in it: that file and its directory
+    // stay; what the list saw unchanged goes.
+    fs::remove_all(fs::path(one) / "d");
+    Write(two, "d/new.txt", "exists nowhere else");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "doc.txt"), "edited on side 1");
+    EXPECT_EQ(Read(two, "doc.txt"), "edited on side 1");
+    EXPECT_EQ(Read(one, "d/new.txt"), "exists nowhere else");
+    EXPECT_EQ(Read(two, "d/new.txt"), "exists nowhere else");
+    EXPECT_EQ(Read(two, "d/old.txt"), "<absent>");
+    EXPECT_EQ(Read(two, "d/sub/deep.txt"), "<absent>");
+    EXPECT_NE(Log().find("KEEP (F) " + one + "/doc.txt"), std::string::npos) << Log();
+    EXPECT_EQ(Errors(), 0u) << Log();
+
+    // A deletion of something unchanged still goes through, a whole tree at once.
+    Write(one, "e/x.txt", "x");
+    ASSERT_EQ(Run(), 0);
+    fs::remove_all(fs::path(two) / "e");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(one) / "e"));
+    EXPECT_EQ(Errors(), 0u) << Log();
+}
+
+TEST_F(TwoWay, BothChangedKeepsTheLoserAsAConflictCopy) {
+    // Different contents under one name on a first run, then both sides edited.
+    Write(one, "report.txt", "side 1 first", 50s);
+    Write(two, "report.txt", "side 2 first", 40s);
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "report.txt"), "side 2 first");
+    EXPECT_EQ(ConflictCopies(one), 1);
+
+    ASSERT_EQ(Run(), 0);  // the conflict copy reaches side 2
+    Write(one, "report.txt", "edited on 1", 20s);
+    Write(two, "report.txt", "edited on 2, newer", 10s);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(one, "report.txt"), "edited on 2, newer");
+    EXPECT_EQ(Read(two, "report.txt"), "edited on 2, newer");
+    EXPECT_EQ(ConflictCopies(one), 2);
+    bool kept = false;
+    for (const auto& item : fs::directory_iterator(one))
+        kept = kept || Read(one, item.path().filename().string()) == "edited on 1";
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(worker->GetValue(6), 2u);
+    EXPECT_NE(
+        Log().find("CONF (F) " + one + "/report.txt\t" + one + "/report.sorvane-conflict-side1-"),
+        std::string::npos)
+        << Log();
+}
+
+TEST_F(TwoWay, AFileAgainstADirectoryKeepsBothAndFails) {
+    Write(one, "x", "a file");
+    Write(two, "x/inside.txt", "never mirrored");
+    TakeOver();
+    Run();
+    EXPECT_EQ(Read(one, "x"), "a file");
+    EXPECT_EQ(Read(two, "x/inside.txt"), "never mirrored");
+    EXPECT_GE(Errors(), 1u);
+    EXPECT_NE(Log().find("ERRO (F) Type Conflict"), std::string::npos) << Log();
+}
+
+TEST_F(TwoWay, AFirstRunUnitesDirectoriesOfDifferentTimes) {
+    Write(one, "d/a.txt", "a");
+    Write(two, "d/b.txt", "b");
+    fs::last_write_time(fs::path(one) / "d", base - 300s);
+    fs::last_write_time(fs::path(two) / "d", base - 30s);
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    for (const std::string& side : {one, two}) {
+        EXPECT_EQ(Read(side, "d/a.txt"), "a");
+        EXPECT_EQ(Read(side, "d/b.txt"), "b");
+    }
+    EXPECT_EQ(Errors(), 0u) << Log();
+}
+
+TEST_F(TwoWay, ASideThatStandsInForAnAbsentTreeDrivesNoRemoval) {
+    Write(one, "a.txt", "a");
+    Write(one, "d/b.txt", "b");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+
+    // A fresh file system mounted where side 2 was: nothing but an empty lost+found.
+    fs::remove_all(two);
+    fs::create_directories(fs::path(two) / "lost+found");
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Read(one, "a.txt"), "a");
+    EXPECT_EQ(Read(one, "d/b.txt"), "b");
+    EXPECT_NE(Log().find("ERRO (D) Empty Directory Name = [" + two), std::string::npos) << Log();
+}
+
+TEST_F(TwoWay, TheDeletionLimitStopsBeforeTheFirstRemoval) {
+    for (int i = 0; i < 20; ++i)
+        Write(one, "f" + std::to_string(i), "x");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    for (int i = 0; i < 15; ++i)
+        fs::remove(fs::path(one) / ("f" + std::to_string(i)));
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Read(two, "f0"), "x");
+    EXPECT_NE(Log().find("ERRO (D) Deletion Limit"), std::string::npos) << Log();
+
+    // A limit set for the entry decides instead.
+    entry.SetString(L"maxdelete", L"100%");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "f0"), "<absent>");
+    EXPECT_EQ(Read(two, "f19"), "x");
+
+    entry.SetString(L"maxdelete", L"2");
+    TakeOver();
+    for (int i = 15; i < 18; ++i)
+        fs::remove(fs::path(two) / ("f" + std::to_string(i)));
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Read(one, "f15"), "x");
+}
+
+TEST_F(TwoWay, AListServesOnePairOnly) {
+    Write(one, "a.txt", "a");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+
+    // Another entry given the same list: refused before it touches anything.
+    const std::string three = root.File("three");
+    Write(three, "other.txt", "o");
+    CEntry other = entry;
+    ASSERT_EQ(other.AllocateUuid(), 0);
+    other.SetString(L"src", W(three).c_str());
+    auto second = std::make_unique<CMirroringEngine>(nullptr);
+    ASSERT_EQ(second->SetEntry(&other), 0);
+    ASSERT_EQ(second->ReSetting(Today()), 1);
+    EXPECT_EQ(second->TimerProc(Today()), -1);
+    EXPECT_EQ(Read(three, "other.txt"), "o");
+    EXPECT_EQ(Read(three, "a.txt"), "<absent>");
+    EXPECT_EQ(Read(two, "other.txt"), "<absent>");
+    EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(TwoWay, ADeletionThatFailsIsAnErrorAndStaysRemembered) {
+    if (platform::CurrentUserId() == 0)
+        GTEST_SKIP() << "root removes from a read-only directory";
+    Write(one, "ro/f.txt", "f");
+    TakeOver();
+    ASSERT_EQ(Run(), 0);
+    fs::remove(fs::path(one) / "ro" / "f.txt");
+    fs::permissions(fs::path(two) / "ro", fs::perms::owner_write, fs::perm_options::remove);
+    Run();
+    EXPECT_GE(Errors(), 1u);
+    EXPECT_EQ(Read(two, "ro/f.txt"), "f");
+    EXPECT_NE(Log().find("DeleteFile Failed"), std::string::npos) << Log();
+
+    // Still remembered: once it can go, the deletion propagates; it never comes back.
+    fs::permissions(fs::path(two) / "ro", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(two, "ro/f.txt"), "<absent>");
+    EXPECT_EQ(Read(one, "ro/f.txt"), "<absent>");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mirror_test;
+
+class NameClash : public Mirror, public testing::WithParamInterface<const wchar_t*> {};
+
+// Names equal but for letter case are one item to the merge and two files on disk: every one
+// of them is passed over with an error, and the rest is mirrored.
+TEST_P(NameClash, IsPassedOverWithAnErrorAndTheRestIsMirrored) {
+    entry.SetString(L"direction", GetParam());
+    Write(one, "A.txt", "upper");
+    Write(one, "a.txt", "lower");
+    Write(one, "été", "lower accent");
+    Write(one, "ÉTÉ", "upper accent");
+    Write(one, "plain.txt", "plain");
+    Write(two, "a.txt", "side 2's own");
+    TakeOver();
+    Run();
+    EXPECT_EQ(Read(two, "plain.txt"), "plain");
+    EXPECT_EQ(Read(two, "a.txt"), "side 2's own");
+    EXPECT_EQ(Read(two, "A.txt"), "<absent>");
+    EXPECT_EQ(Read(two, "été"), "<absent>");
+    EXPECT_EQ(Read(two, "ÉTÉ"), "<absent>");
+    EXPECT_EQ(Read(one, "A.txt"), "upper");
+    EXPECT_EQ(Read(one, "a.txt"), "lower");
+    EXPECT_EQ(worker->GetValue(5), 2u) << Log();
+    EXPECT_NE(Log().find("ERRO (F) Name Clash Name = ["), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, NameClash, testing::Values(L"1to2", L"Both"));
+
+}  // namespace
