@@ -16,7 +16,8 @@ enum {
     kDirectoryCreated = 2,
     kFileRemoved = 3,
     kDirectoryRemoved = 4,
-    kErrors = 5
+    kErrors = 5,
+    kConflicts = 6
 };
 
 // What the board row adds to the path in hand.
@@ -88,6 +89,7 @@ std::wstring CProgressLine::Summary(const CCounter& counters,
         {L"削除したファイル", Count(counters, kFileRemoved)},
         {L"削除したディレクトリ", Count(counters, kDirectoryRemoved)},
         {L"エラー", Count(counters, kErrors)},
+        {L"競合で残したファイル", Count(counters, kConflicts)},
         {L"経過時間", FormatText(L"%.2f秒", std::chrono::duration<double>(elapsed).count())},
     };
     std::wstring text;

@@ -113,6 +113,14 @@ void CFileOperation::LogLockFailure(CFileAttributes* record, DWORD error) {
                         CSVJournal::GetMessageW(error));
 }
 
+void CFileOperation::LogRemovalFailure(wchar_t kind, CFileAttributes* record) {
+    const DWORD error = GetLastError();
+    Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (%c) DeleteFile Failed Name = [%s] ErrorInfo = [%d][%s]",
+                    kind, record->GetAbsPath(), static_cast<int>(error),
+                    CSVJournal::GetMessageW(error));
+    CountError();
+}
+
 void CFileOperation::LogException(const wchar_t* format) {
     const DWORD error = GetLastError();
     Log()->WriteLog(LOG_LVL_ERROR, format, static_cast<int>(error), CSVJournal::GetMessageW(error));
@@ -151,7 +159,10 @@ int CFileOperation::FileCompAndCopy(CFileAttributes* side1, CFileAttributes* sid
         : !t ? L"ERRO (F) CFileOperation::FileCompAndCopy - Source Exists ErrorInfo = [%d][%s]"
              : L"ERRO (F) CFileOperation::FileCompAndCopy - Both Exists ErrorInfo = [%d][%s]";
     try {
-        if (IsKey(L"direction", L"Both"))
+        // Asked once per item: every look-up of a setting searches the entry's keys.
+        m_tolerance = Entry()->GetInt(L"differencetime");
+        m_twoWay = IsKey(L"direction", L"Both");
+        if (m_twoWay)
             return TwoWay(side1, side2, s != 0, t != 0, inList != 0, list, folders);
         if (IsKey(L"direction", L"1to2"))
             return OneWay(side1, side2, s != 0, t != 0, list, folders);
@@ -184,7 +195,7 @@ int CFileOperation::OneWay(CFileAttributes* side1, CFileAttributes* side2, bool 
     const bool sameKind = side1->GetKind() == side2->GetKind();
     if (sameKind && side1->IsDirectory() && side2->IsDirectory())
         return 0;
-    if (sameKind && side1->IsSameVersion(side2, Entry()->GetInt(L"differencetime")))
+    if (sameKind && side1->IsSameVersion(side2, m_tolerance))
         return 0;
     return LockedCopy(list, side1, side2, folders, true);
 }
@@ -207,11 +218,13 @@ int CFileOperation::TwoWay(CFileAttributes* side1, CFileAttributes* side2, bool 
         // Neither is known to be the one the list saw: removing either could lose it.
         Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (%c) Type Conflict Name = [%s]\t[%s]", Kind(side1),
                         side1->GetAbsPath(), side2->GetAbsPath());
+        // What lies below the directory (on whichever side) is passed over with it.
+        Filter()->Add(side1->GetRelPath(), 1, 2, 0);
         CountError();
         return -1;
     }
-    const int tolerance = Entry()->GetInt(L"differencetime");
-    if (side1->IsDirectory() && side2->IsDirectory()) {
+    const int tolerance = m_tolerance;
+    if (side1->GetKind() == EItemKind::DIRECTORY) {
         if (state == nullptr || !state->Known)
             return Remember(list, side1, side2);
         return 0;
@@ -220,6 +233,12 @@ int CFileOperation::TwoWay(CFileAttributes* side1, CFileAttributes* side2, bool 
         if (state == nullptr || !Unchanged(side1, 1, *state) || !Unchanged(side2, 2, *state))
             return Remember(list, side1, side2);
         return 0;
+    }
+    // A special file holds nothing to keep a conflict copy of: the newer is made anew.
+    if (side1->GetKind() == EItemKind::SPECIAL) {
+        return side1->CompFileAttribute(side2, tolerance) >= 0
+                   ? LockedCopy(list, side1, side2, folders, true)
+                   : LockedCopy(list, side2, side1, nullptr, false);
     }
     if (state != nullptr && state->Known) {
         const bool kept1 = Unchanged(side1, 1, *state);
@@ -243,7 +262,7 @@ bool CFileOperation::Unchanged(CFileAttributes* record, int side, const SListedS
     FILETIME time{};
     record->GetLastWrite(&time);
     return CFileAttributes::CompareTimes(time, side == 1 ? state.Side1Time : state.Side2Time,
-                                         Entry()->GetInt(L"differencetime")) == 0;
+                                         m_tolerance) == 0;
 }
 
 int CFileOperation::SideGone(CFileAttributes* present, CFileAttributes* absent, int side,
@@ -347,6 +366,7 @@ int CFileOperation::PlanRemoval(CFileAttributes* record, CFileAttributes* other,
 }
 
 int CFileOperation::RemovePlanned(const SPlannedRemoval& removal, CListControl* list) {
+    m_tolerance = Entry()->GetInt(L"differencetime");
     try {
         CNTFSFileAttributes record(removal.Root.c_str(), removal.RelPath.c_str());
         if (!record.IsExists(0)) {
@@ -458,6 +478,7 @@ int CFileOperation::Remember(CListControl* list, CFileAttributes* side1, CFileAt
 
 int CFileOperation::AddAndCopy(CListControl* list, CFileAttributes* from, CFileAttributes* to,
                                COrderingMap* historyFolders, int overwrite, int) {
+    m_twoWay = IsKey(L"direction", L"Both");
     return CopyAndRemember(list, from, to, historyFolders, overwrite, true);
 }
 
@@ -466,7 +487,7 @@ int CFileOperation::CopyAndRemember(CListControl* list, CFileAttributes* from, C
     // A failed copy is logged and counted where it failed; the list only learns what happened.
     if (CopyFileOrDirectory(from, to, historyFolders, overwrite) != 0)
         return 0;
-    if (list == nullptr || !IsKey(L"direction", L"Both"))
+    if (list == nullptr || !m_twoWay)
         return 0;
     to->Refresh();
     return fromSide1 ? Remember(list, from, to) : Remember(list, to, from);
@@ -696,12 +717,7 @@ int CFileOperation::RemoveFileOrDirectory(CFileAttributes* record, int allowShel
                     m_counter->Increment(kFileRemoved);
                 return 0;
             }
-            const DWORD error = GetLastError();
-            Log()->WriteLog(LOG_LVL_ERROR,
-                            L"ERRO (%c) DeleteFile Failed Name = [%s] ErrorInfo = [%d][%s]", kind,
-                            record->GetAbsPath(), static_cast<int>(error),
-                            CSVJournal::GetMessageW(error));
-            CountError();
+            LogRemovalFailure(kind, record);
             return -1;
         }
         return RemoveDirectoryReEnt(record);
@@ -769,12 +785,7 @@ int CFileOperation::RemoveFileEntry(CFileAttributes* record, const wchar_t* trus
                                                 : CW2000::DeleteFileW(record->GetLongPath())) != 0;
         // A removal that failed is no removal: the item stays, in the list too.
         if (!removed) {
-            const DWORD error = GetLastError();
-            Log()->WriteLog(LOG_LVL_ERROR,
-                            L"ERRO (%c) DeleteFile Failed Name = [%s] ErrorInfo = [%d][%s]", kind,
-                            record->GetAbsPath(), static_cast<int>(error),
-                            CSVJournal::GetMessageW(error));
-            CountError();
+            LogRemovalFailure(kind, record);
             return -1;
         }
         Log()->WriteLog(LOG_LVL_INFO, shell ? L"DELT (%c) %s" : L"DELE (%c) %s", kind,

@@ -74,6 +74,8 @@ class CFileOperation {
     void CountError();
     // "ERRO (F) LockFile Failed ..." unless the file vanished.
     void LogLockFailure(CFileAttributes* record, DWORD error);
+    // "ERRO (k) DeleteFile Failed ..." with the last error, counted.
+    void LogRemovalFailure(wchar_t kind, CFileAttributes* record);
     // One of the exception lines ("... ErrorInfo = [%d][%s]") with the last error.
     void LogException(const wchar_t* format);
     // Unless fastcomp: a short pause that keeps the machine responsive in long removals.
@@ -110,4 +112,7 @@ class CFileOperation {
     CEndControl* m_stopFlag;
     CCounter* m_counter;
     CRemovalPlan* m_plan = nullptr;
+    // The item's settings, read once by FileCompAndCopy (or RemovePlanned).
+    int m_tolerance = 0;
+    bool m_twoWay = false;
 };

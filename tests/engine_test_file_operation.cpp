@@ -20,6 +20,7 @@
 #include "COrderingMap.h"
 #include "CPassFiles.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "process.h"
 #include "text.h"
 
@@ -112,15 +113,7 @@ class FileOperation : public testing::Test {
         std::ifstream(path) >> text;
         return text == "old" ? OLD : NEW;
     }
-    std::string Log() const {
-        std::ifstream in(root.File("entry.log"), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string raw = bytes.str();
-        return raw.size() < 2
-                   ? ""
-                   : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
-    }
+    std::string Log() const { return test::ReadUnicodeLog(root.File("entry.log")); }
     void Settings(const wchar_t* direction, const wchar_t* trush, int tolerance = 0) {
         entry.SetString(L"direction", direction);
         entry.SetString(L"trush", trush);

@@ -13,6 +13,7 @@
 #include "CEntry.h"
 #include "CMirroringEngine.h"
 #include "TempRoot.h"
+#include "TestSupport.h"
 #include "file_time.h"
 #include "text.h"
 
@@ -71,15 +72,7 @@ class Mirror : public testing::Test {
         text << in.rdbuf();
         return text.str();
     }
-    std::string Log() const {
-        std::ifstream in(root.File("mirror.log"), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string raw = bytes.str();
-        return raw.size() < 2
-                   ? ""
-                   : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
-    }
+    std::string Log() const { return test::ReadUnicodeLog(root.File("mirror.log")); }
 
     TempRoot root;
     std::string one, two;

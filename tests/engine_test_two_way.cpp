@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "TestSupport.h"
 #include "account.h"
 #include "engine_test_mirror.h"
 
@@ -90,14 +92,22 @@ TEST_F(TwoWay, BothChangedKeepsTheLoserAsAConflictCopy) {
 }
 
 TEST_F(TwoWay, AFileAgainstADirectoryKeepsBothAndFails) {
-    Write(one, "x", "a file");
-    Write(two, "x/inside.txt", "never mirrored");
-    TakeOver();
-    Run();
-    EXPECT_EQ(Read(one, "x"), "a file");
-    EXPECT_EQ(Read(two, "x/inside.txt"), "never mirrored");
-    EXPECT_GE(Errors(), 1u);
-    EXPECT_NE(Log().find("ERRO (F) Type Conflict"), std::string::npos) << Log();
+    for (const auto& [file, directory] : {std::pair{one, two}, std::pair{two, one}}) {
+        fs::remove_all(one);
+        fs::remove_all(two);
+        Write(file, "x", "a file");
+        Write(directory, "x/inside.txt", "never mirrored");
+        Write(directory, "x/sub/deeper.txt", "never mirrored either");
+        TakeOver();
+        Run();
+        EXPECT_EQ(Read(file, "x"), "a file");
+        EXPECT_EQ(Read(directory, "x/inside.txt"), "never mirrored");
+        EXPECT_EQ(Read(directory, "x/sub/deeper.txt"), "never mirrored either");
+        // One error: the conflict, not one for each item below the directory.
+        EXPECT_EQ(Errors(), 1u) << Log();
+        EXPECT_NE(Log().find("Type Conflict"), std::string::npos) << Log();
+        worker->Clear();
+    }
 }
 
 TEST_F(TwoWay, AFirstRunUnitesDirectoriesOfDifferentTimes) {
@@ -177,20 +187,31 @@ TEST_F(TwoWay, AListServesOnePairOnly) {
 }
 
 TEST_F(TwoWay, ADeletionThatFailsIsAnErrorAndStaysRemembered) {
-    if (platform::CurrentUserId() == 0)
-        GTEST_SKIP() << "root removes from a read-only directory";
     Write(one, "ro/f.txt", "f");
     TakeOver();
     ASSERT_EQ(Run(), 0);
     fs::remove(fs::path(one) / "ro" / "f.txt");
-    fs::permissions(fs::path(two) / "ro", fs::perms::owner_write, fs::perm_options::remove);
-    Run();
-    EXPECT_GE(Errors(), 1u);
-    EXPECT_EQ(Read(two, "ro/f.txt"), "f");
-    EXPECT_NE(Log().find("DeleteFile Failed"), std::string::npos) << Log();
+    const std::string ro = (fs::path(two) / "ro").string();
+    {
+        // Root removes from a directory without write permission: a read-only mount stops it.
+        std::optional<test::BindMount> readOnly;
+        if (platform::CurrentUserId() == 0) {
+            readOnly.emplace(ro, ro);
+            if (!readOnly->IsMounted() ||
+                test::RunProgram("/bin/mount", {"-o", "remount,ro,bind", ro}) != 0)
+                GTEST_SKIP() << "no read-only bind mount here";
+        } else {
+            fs::permissions(ro, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        Run();
+        EXPECT_GE(Errors(), 1u);
+        EXPECT_EQ(Read(two, "ro/f.txt"), "f");
+        EXPECT_NE(Log().find("DeleteFile Failed"), std::string::npos) << Log();
+        if (platform::CurrentUserId() != 0)
+            fs::permissions(ro, fs::perms::owner_write, fs::perm_options::add);
+    }
 
     // Still remembered: once it can go, the deletion propagates; it never comes back.
-    fs::permissions(fs::path(two) / "ro", fs::perms::owner_write, fs::perm_options::add);
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(Read(two, "ro/f.txt"), "<absent>");
     EXPECT_EQ(Read(one, "ro/f.txt"), "<absent>");

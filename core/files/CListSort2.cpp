@@ -5,11 +5,7 @@
 
 #include "PathNameComp.h"
 
-bool CListSort2::SNameOrder::operator()(const SEntry& a, const SEntry& b) const {
-    return PathNameComp(a.Name.c_str(), b.Name.c_str()) < 0;
-}
-
-CListSort2::CListSort2() : m_position(m_entries.end()) {}
+CListSort2::CListSort2() = default;
 
 CListSort2::~CListSort2() = default;
 
@@ -18,31 +14,57 @@ int CListSort2::add(const WIN32_FIND_DATAW* entry) {
     const wchar_t* end = std::find(begin, std::end(entry->cFileName), L'\0');
     if (end == std::end(entry->cFileName))
         return static_cast<int>(ERROR_INVALID_NAME);
-    auto [position, added] = m_entries.insert(SEntry{entry->dwFileAttributes,
-                                                     entry->ftLastWriteTime,
-                                                     entry->nFileSizeHigh,
-                                                     entry->nFileSizeLow,
-                                                     entry->dwReserved0,
-                                                     std::wstring(begin, end),
-                                                     {}});
-    if (!added && position->Name != std::wstring_view(begin, end - begin))
-        position->Clashes.emplace_back(begin, end);
-    m_position = m_entries.end();
+    std::wstring name(begin, end);
+    std::wstring key = PathNameKey(name);
+    m_entries.push_back(SEntry{entry->dwFileAttributes,
+                               entry->ftLastWriteTime,
+                               entry->nFileSizeHigh,
+                               entry->nFileSizeLow,
+                               entry->dwReserved0,
+                               std::move(name),
+                               std::move(key),
+                               {}});
+    m_sorted = false;
+    m_position = m_entries.size();
     return 0;
 }
 
+void CListSort2::Sort() {
+    if (m_sorted)
+        return;
+    // Stable: of names equal under the order, the first one added stays.
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const SEntry& a, const SEntry& b) {
+        return PathKeyComp(a.Key, b.Key) < 0;
+    });
+    std::vector<SEntry> kept;
+    kept.reserve(m_entries.size());
+    for (SEntry& entry : m_entries) {
+        if (kept.empty() || kept.back().Key != entry.Key) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        SEntry& first = kept.back();
+        if (entry.Name != first.Name && std::find(first.Clashes.begin(), first.Clashes.end(),
+                                                  entry.Name) == first.Clashes.end())
+            first.Clashes.push_back(std::move(entry.Name));
+    }
+    m_entries = std::move(kept);
+    m_sorted = true;
+}
+
 void CListSort2::MoveFirst() {
-    m_position = m_entries.begin();
+    Sort();
+    m_position = 0;
     m_current = WIN32_FIND_DATAW{};
     m_currentClashes.clear();
 }
 
 const wchar_t* CListSort2::GetNext() {
-    if (m_position == m_entries.end()) {
+    if (m_position >= m_entries.size()) {
         Clear();
         return EndOfList();
     }
-    const SEntry& entry = *m_position++;
+    const SEntry& entry = m_entries[m_position++];
     m_current = WIN32_FIND_DATAW{};
     m_current.dwFileAttributes = entry.Attributes;
     m_current.ftLastWriteTime = entry.LastWrite;
@@ -65,5 +87,6 @@ const std::vector<std::wstring>& CListSort2::GetClashNames() const {
 
 void CListSort2::Clear() {
     m_entries.clear();
-    m_position = m_entries.end();
+    m_position = 0;
+    m_sorted = true;
 }

@@ -14,7 +14,6 @@
 //       Use(*list.GetAttr());     // after the last entry the list is empty
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,16 +55,16 @@ class CListSort2 {
         DWORD SizeLow;
         DWORD Tag;
         std::wstring Name;
-        // Not part of the order: the names that fell on this one.
-        mutable std::vector<std::wstring> Clashes;
+        std::wstring Key;  // PathNameKey of the name: upper-cased once, compared many times
+        // The names that fell on this one.
+        std::vector<std::wstring> Clashes;
     };
-    struct SNameOrder {
-        bool operator()(const SEntry& a, const SEntry& b) const;
-    };
-    using Entries = std::set<SEntry, SNameOrder>;
+    // Sorted once, when reading starts: cheaper than keeping a tree in order while adding.
+    void Sort();
 
-    Entries m_entries;
-    Entries::const_iterator m_position;
+    std::vector<SEntry> m_entries;
+    std::size_t m_position = 0;
+    bool m_sorted = true;
     WIN32_FIND_DATAW m_current{};
     std::vector<std::wstring> m_currentClashes;
 };

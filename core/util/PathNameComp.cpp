@@ -1,5 +1,6 @@
 #include "PathNameComp.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "file_system.h"
@@ -19,6 +20,19 @@ std::uint32_t Utf16OrderKey(wchar_t c) {
     return v >= 0xE000 && v <= 0xFFFF ? v + 0x200000 : v;
 }
 
+// The order of two unequal upper-cased characters at the first place the texts differ.
+int Differ(wchar_t x, wchar_t y) {
+    if (x == 0)
+        return -1;
+    if (y == 0)
+        return 1;
+    if (x == platform::kPathSeparator)
+        return -1;
+    if (y == platform::kPathSeparator)
+        return 1;
+    return Utf16OrderKey(x) < Utf16OrderKey(y) ? -1 : 1;
+}
+
 }  // namespace
 
 int PathNameComp(const wchar_t* a, const wchar_t* b) {
@@ -33,21 +47,27 @@ int PathNameComp(const wchar_t* a, const wchar_t* b) {
                 return 0;
             continue;
         }
-        wchar_t x = Upper(*a);
-        wchar_t y = Upper(*b);
-        if (x == y) {
-            if (x == 0)
-                return 0;
-            continue;
-        }
-        if (x == 0)
-            return -1;
-        if (y == 0)
-            return 1;
-        if (x == platform::kPathSeparator)
-            return -1;
-        if (y == platform::kPathSeparator)
-            return 1;
-        return Utf16OrderKey(x) < Utf16OrderKey(y) ? -1 : 1;
+        const wchar_t x = Upper(*a);
+        const wchar_t y = Upper(*b);
+        if (x != y)
+            return Differ(x, y);
     }
+}
+
+std::wstring PathNameKey(std::wstring_view text) {
+    std::wstring key(text);
+    for (wchar_t& c : key)
+        c = Upper(c);
+    return key;
+}
+
+int PathKeyComp(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return Differ(a[i], b[i]);
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
 }

@@ -50,6 +50,13 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     return content.str();
 }
 
+// An entry's log written as UNICODE (UTF-16LE after a byte-order mark), as UTF-8.
+inline std::string ReadUnicodeLog(const std::filesystem::path& p) {
+    const std::string raw = ReadFile(p);
+    return raw.size() < 2 ? ""
+                          : platform::ToUtf8(platform::FromUtf16Le(raw.data() + 2, raw.size() - 2));
+}
+
 // Runs `program` with `args` to its end: its exit code, -1 when it could not run or never ended.
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args) {
     platform::ChildProcess child;
