@@ -188,6 +188,7 @@ TEST_F(TwoWay, AListServesOnePairOnly) {
 
 TEST_F(TwoWay, ADeletionThatFailsIsAnErrorAndStaysRemembered) {
     Write(one, "ro/f.txt", "f");
+    Write(one, "stays.txt", "s");  // side 1 is no stand-in
     TakeOver();
     ASSERT_EQ(Run(), 0);
     fs::remove(fs::path(one) / "ro" / "f.txt");
