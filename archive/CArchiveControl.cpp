@@ -149,10 +149,7 @@ std::string StoredName(const LHAFileHeader& header) {
 // 0xFF is a separator in some archivers' names and occurs in neither encoding.
 std::wstring DecodeName(std::string bytes) {
     std::replace(bytes.begin(), bytes.end(), '\xFF', '/');
-    std::wstring text = platform::FromUtf8(bytes);
-    if (platform::ToUtf8(text) == bytes)
-        return text;
-    return platform::FromCp932(bytes);
+    return platform::IsUtf8(bytes) ? platform::FromUtf8(bytes) : platform::FromCp932(bytes);
 }
 
 FILETIME FromTicks(std::uint64_t ticks) {

@@ -94,7 +94,7 @@ std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_v
     }
     if (!create)
         return FormatText(L"ディレクトリ[%s]は存在しません。", path.c_str());
-    if (CW2000::CreateDirectoryReEnt(path.c_str()) == 0)
+    if (CW2000::CreateDirectoryReEnt(platform::ResolveLinks(path).c_str()) == 0)
         return FormatText(L"ディレクトリ[%s]が作成出来ません。", path.c_str());
     return {};
 }

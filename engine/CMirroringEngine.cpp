@@ -293,9 +293,11 @@ int CMirroringEngine::MakeList() {
     const bool twoWay = !Is(GetString(L"direction"), L"1to2");
     try {
         if (twoWay) {
-            const wchar_t* dic = GetString(L"dic") ? GetString(L"dic") : L"";
-            const int rebuild = CListFile::IsFileList(dic) ? 1 : GetBool(L"recreate");
-            m_list = std::make_unique<CListDb>(dic, rebuild, kListCapacity);
+            // Reached without following a link, once the links of its folders are resolved.
+            const std::wstring dic =
+                platform::ResolveLinks(GetString(L"dic") ? GetString(L"dic") : L"");
+            const int rebuild = CListFile::IsFileList(dic.c_str()) ? 1 : GetBool(L"recreate");
+            m_list = std::make_unique<CListDb>(dic.c_str(), rebuild, kListCapacity);
             SetBool(L"copyatempty", 1);
         } else {
             m_list = std::make_unique<CListDummy>();
@@ -496,7 +498,11 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
         prepared = false;
     if (prepared) {
         m_side1Root = Root(m_runSide1);
-        m_side2Root = Root(m_runSide2);
+        // A generation folder lies below directory 2, whose links are resolved already: a link
+        // in its place is never followed.
+        m_side2Root = historyBase.empty() ? Root(m_runSide2) : m_runSide2;
+        if (!historyBase.empty() && m_side2Root.size() > 1)
+            CW2000::DelBackslash(m_side2Root);
         m_side1->SetPath(m_side1Root);
         m_side2->SetPath(m_side2Root);
         m_list->BindPair(PairName(GetString(L"src")), PairName(GetString(L"dst")));

@@ -4,6 +4,7 @@
 
 #include "CW2000.h"
 #include "TimeText.h"
+#include "file_system.h"
 #include "last_error.h"
 
 namespace {
@@ -86,7 +87,8 @@ DWORD ExpandDirectoryMacros(std::wstring_view text, const SYSTEMTIME& time, std:
     int exists = CW2000::FileExists(out->c_str());
     if (exists == 0 || (exists == -1 && GetLastError() == ERROR_PATH_NOT_FOUND)) {
         CW2000::AddBackslash(*out);
-        CW2000::CreateDirectoryReEnt(out->c_str());
+        // Made without passing a link; the levels that exist may be reached through one.
+        CW2000::CreateDirectoryReEnt(platform::ResolveLinks(*out).c_str());
     }
     return 0;
 }

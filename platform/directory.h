@@ -33,7 +33,8 @@ class DirectoryReader {
     // Opens `path` for reading (trailing separators are ignored). A path whose last component is
     // a symbolic link is refused even when the link points to a directory, as is anything else
     // that is not a directory: ERROR_DIRECTORY. A missing directory or parent gives
-    // ERROR_PATH_NOT_FOUND, no permission ERROR_ACCESS_DENIED. 0 or the code, also left as the
+    // ERROR_PATH_NOT_FOUND, no permission or a link above it (never passed through)
+    // ERROR_ACCESS_DENIED. A path of any length is reached. 0 or the code, also left as the
     // thread's last error.
     [[nodiscard]] DWORD Open(std::wstring_view path);
 
@@ -45,14 +46,15 @@ class DirectoryReader {
     //   times       last write from the modification time, creation from the birth time where
     //               the file system keeps one, else the status-change time;
     //   size        regular files only, 0 for everything else.
-    // An entry that vanishes while being read is passed over, as is one whose name is not valid
-    // UTF-8 or too long for cFileName: no wide name could reach it again (SkippedNames counts
-    // these). ERROR_SUCCESS with `*out` filled, ERROR_NO_MORE_FILES at the end, else the cause
+    // An entry that vanishes while being read is passed over, as is one whose name is too long
+    // for cFileName (SkippedNames counts these). A name that is not valid UTF-8 is kept with its
+    // bytes escaped (see FromUtf8), so the wide name reaches the same entry again.
+    // ERROR_SUCCESS with `*out` filled, ERROR_NO_MORE_FILES at the end, else the cause
     // (ERROR_ACCESS_DENIED when an entry's status cannot be read); the directory is closed after
     // the end or a failure. The result is also the thread's last error.
     [[nodiscard]] DWORD Next(WIN32_FIND_DATAW* out);
 
-    // Names passed over since Open because they cannot be held as wide text.
+    // Names passed over since Open because they do not fit cFileName.
     [[nodiscard]] std::size_t SkippedNames() const;
     [[nodiscard]] bool IsOpen() const;
     void Close();

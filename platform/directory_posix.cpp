@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "file_ops_posix.h"
 #include "file_status_posix.h"
 #include "file_system.h"
 #include "last_error.h"
@@ -28,23 +29,11 @@ struct DirectoryReader::Impl {
 
 namespace {
 
-// FromUtf8 leaves a byte sequence it cannot decode as a value outside Unicode.
-bool IsWholeText(std::wstring_view text) {
-    return std::none_of(text.begin(), text.end(),
-                        [](wchar_t c) { return static_cast<std::uint32_t>(c) > 0x10FFFF; });
-}
-
-// Why `path` could not be opened as a directory, in the codes Windows gives for a search.
-DWORD OpenFailure(const std::string& path, int err) {
+// Why a located directory could not be opened, in the codes Windows gives for a search.
+DWORD OpenFailure(int err) {
     if (err == ENOENT)
         return ERROR_PATH_NOT_FOUND;
-    if (err != ELOOP && err != ENOTDIR)
-        return ErrnoToWindows(err);
-    // Either the last component is a link or no directory, or a component above it is wrong.
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0)
-        return ERROR_DIRECTORY;
-    return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToWindows(errno);
+    return err == ELOOP || err == ENOTDIR ? ERROR_DIRECTORY : ErrnoToWindows(err);
 }
 
 }  // namespace
@@ -57,16 +46,13 @@ DirectoryReader::~DirectoryReader() = default;
 DWORD DirectoryReader::Open(std::wstring_view path) {
     Close();
     m_skipped = 0;
-    // The OS would end the path at a NUL and open something else.
-    if (path.find(L'\0') != std::wstring_view::npos)
-        return Report(ERROR_INVALID_NAME);
-    // A trailing separator would make the OS follow a link in the last component.
-    while (path.size() > 1 && path.back() == kPathSeparator)
-        path.remove_suffix(1);
-    std::string bytes = ToUtf8(path);
-    int fd = open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    Location at;
+    if (DWORD r = Locate(path, &at); r != ERROR_SUCCESS)
+        return Report(r);
+    int fd = openat(at.dir.Get(), at.name.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Report(OpenFailure(bytes, errno));
+        return Report(OpenFailure(errno));
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         int err = errno;
@@ -92,7 +78,7 @@ DWORD DirectoryReader::Next(WIN32_FIND_DATAW* out) {
         if (name == "." || name == "..")
             continue;
         std::wstring wide = FromUtf8(name);
-        if (!IsWholeText(wide) || wide.size() >= MAX_PATH) {
+        if (wide.size() >= MAX_PATH) {
             ++m_skipped;
             continue;
         }

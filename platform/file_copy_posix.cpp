@@ -273,12 +273,12 @@ DWORD FinishCopy(int fromFd, const std::string& from, const timespec& time, Repl
     return ERROR_SUCCESS;
 }
 
-DWORD CopyLink(const std::string& from, const EntryStatus& status, Replacement* copy) {
+DWORD CopyLink(const Location& from, const EntryStatus& status, Replacement* copy) {
     std::string target(static_cast<std::size_t>(status.size) + 1, '\0');
     for (;;) {
-        ssize_t n = readlink(from.c_str(), target.data(), target.size());
+        ssize_t n = readlinkat(from.dir.Get(), from.name.c_str(), target.data(), target.size());
         if (n < 0)
-            return errno == EINVAL ? ERROR_ACCESS_DENIED : MissingCode(from, errno);
+            return errno == EINVAL ? ERROR_ACCESS_DENIED : LastComponentCode(errno);
         if (static_cast<std::size_t>(n) < target.size()) {
             target.resize(static_cast<std::size_t>(n));
             break;
@@ -298,11 +298,12 @@ DWORD CopyLink(const std::string& from, const EntryStatus& status, Replacement* 
     return ERROR_SUCCESS;
 }
 
-DWORD CopyRegular(const std::string& from, Replacement* copy) {
+DWORD CopyRegular(const Location& from, Replacement* copy) {
     // Non-blocking and not through a link: whatever took the file's place is never waited on.
-    Fd in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Fd in(
+        openat(from.dir.Get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.Valid())
-        return errno == ELOOP || errno == ENXIO ? ERROR_ACCESS_DENIED : MissingCode(from, errno);
+        return errno == ELOOP || errno == ENXIO ? ERROR_ACCESS_DENIED : LastComponentCode(errno);
     struct stat st {};
     if (fstat(in.Get(), &st) != 0)
         return ErrnoToWindows(errno);
@@ -316,15 +317,15 @@ DWORD CopyRegular(const std::string& from, Replacement* copy) {
     if (int err = CopyContents(in.Get(), copy->File()); err != 0)
         return WriteFailure(err);
     // The time from before the copy: a source changed meanwhile looks newer than its copy.
-    return FinishCopy(in.Get(), from, st.st_mtim, copy);
+    return FinishCopy(in.Get(), from.path, st.st_mtim, copy);
 }
 
 // A FIFO or device node made anew; the source is only ever reached as a place (opening a FIFO
 // would wait for a writer).
-DWORD CopyNode(const std::string& from, Replacement* copy) {
-    Fd in(open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+DWORD CopyNode(const Location& from, Replacement* copy) {
+    Fd in(openat(from.dir.Get(), from.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!in.Valid())
-        return MissingCode(from, errno);
+        return LastComponentCode(errno);
     struct stat st {};
     if (fstat(in.Get(), &st) != 0)
         return ErrnoToWindows(errno);
@@ -335,61 +336,58 @@ DWORD CopyNode(const std::string& from, Replacement* copy) {
         return ERROR_NOT_SUPPORTED;
     if (int err = copy->CreateNode((st.st_mode & S_IFMT) | S_IRUSR | S_IWUSR, st.st_rdev); err != 0)
         return WriteFailure(err);
-    return FinishCopy(in.Get(), from, st.st_mtim, copy);
+    return FinishCopy(in.Get(), from.path, st.st_mtim, copy);
 }
 
-// Opens the directory that will hold `to` and names the target there, after the refusals that
-// every new file meets: an existing target with `failIfExists`, a directory, a read-only file or
-// one held against writers. 0 or the Windows code.
-DWORD OpenTarget(const std::string& to, bool failIfExists, Fd* dir, std::string* name) {
-    Place place = SplitPlace(to);
-    if (IsClimb(place.name))
-        return ERROR_ACCESS_DENIED;
-    if (DWORD r = OpenPlace(place, dir); r != ERROR_SUCCESS)
+// Reaches the directory that will hold `to` and the target's name there, after the refusals
+// that every new file meets: an existing target with `failIfExists`, a directory, a read-only
+// file or one held against writers. 0 or the Windows code.
+DWORD OpenTarget(std::wstring_view to, bool failIfExists, Location* at) {
+    if (DWORD r = Locate(to, at); r != ERROR_SUCCESS)
         return r;
+    if (IsClimb(at->name))
+        return ERROR_ACCESS_DENIED;
     struct stat target {};
-    if (fstatat(dir->Get(), place.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(at->dir.Get(), at->name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
         if (failIfExists)
             return ERROR_FILE_EXISTS;
         if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target.st_mode))
             return ERROR_ACCESS_DENIED;
-        if (S_ISREG(target.st_mode) && IsHeldAgainstWriters(dir->Get(), place.name))
+        if (S_ISREG(target.st_mode) && IsHeldAgainstWriters(at->dir.Get(), at->name))
             return ERROR_ACCESS_DENIED;
     } else if (errno != ENOENT) {
         return ErrnoToWindows(errno);
     }
-    *name = std::move(place.name);
     return ERROR_SUCCESS;
 }
 
-DWORD CopyObject(const std::string& from, const std::string& to, bool failIfExists) {
-    EntryStatus source;
-    if (DWORD r = StatusOf(from, &source); r != ERROR_SUCCESS)
+DWORD CopyObject(std::wstring_view from, std::wstring_view to, bool failIfExists) {
+    Location source;
+    EntryStatus status;
+    if (DWORD r = LocateStatus(from, &source, &status); r != ERROR_SUCCESS)
         return r;
-    if (S_ISDIR(source.mode))
+    if (S_ISDIR(status.mode))
         return ERROR_ACCESS_DENIED;
-    if (IsNeverCopied(source.mode))
+    if (IsNeverCopied(status.mode))
         return ERROR_NOT_SUPPORTED;
-    Fd dir;
-    std::string name;
-    if (DWORD r = OpenTarget(to, failIfExists, &dir, &name); r != ERROR_SUCCESS)
+    Location target;
+    if (DWORD r = OpenTarget(to, failIfExists, &target); r != ERROR_SUCCESS)
         return r;
-    Replacement copy(dir.Get(), SplitPlace(to).directory);
-    DWORD r = S_ISLNK(source.mode)   ? CopyLink(from, source, &copy)
-              : S_ISREG(source.mode) ? CopyRegular(from, &copy)
-                                     : CopyNode(from, &copy);
-    return r != ERROR_SUCCESS ? r : copy.Publish(name, failIfExists);
+    Replacement copy(target.dir.Get(), target.directory);
+    DWORD r = S_ISLNK(status.mode)   ? CopyLink(source, status, &copy)
+              : S_ISREG(status.mode) ? CopyRegular(source, &copy)
+                                     : CopyNode(source, &copy);
+    return r != ERROR_SUCCESS ? r : copy.Publish(target.name, failIfExists);
 }
 
 DWORD WriteObject(
-    const std::string& to, bool failIfExists,
+    std::wstring_view to, bool failIfExists,
     const std::function<DWORD(void* buffer, std::size_t capacity, std::size_t* got)>& read,
     const FILETIME& lastWrite) {
-    Fd dir;
-    std::string name;
-    if (DWORD r = OpenTarget(to, failIfExists, &dir, &name); r != ERROR_SUCCESS)
+    Location target;
+    if (DWORD r = OpenTarget(to, failIfExists, &target); r != ERROR_SUCCESS)
         return r;
-    Replacement file(dir.Get(), SplitPlace(to).directory);
+    Replacement file(target.dir.Get(), target.directory);
     constexpr mode_t kDefaultMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
     if (int err = file.CreateFile(kDefaultMode); err != 0)
         return WriteFailure(err);
@@ -405,24 +403,19 @@ DWORD WriteObject(
     }
     if (int err = file.SetLastWrite(ToTimespec(lastWrite)); err != 0)
         return ErrnoToWindows(err);
-    return file.Publish(name, failIfExists);
+    return file.Publish(target.name, failIfExists);
 }
 
 }  // namespace
 
 DWORD CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists) {
-    std::string source, target;
-    if (DWORD r = OsPath(from, &source); r != ERROR_SUCCESS)
-        return Report(r);
-    if (DWORD r = OsPath(to, &target); r != ERROR_SUCCESS)
-        return Report(r);
-    return Report(CopyObject(source, target, failIfExists));
+    return Report(CopyObject(from, to, failIfExists));
 }
 
 bool IsCopyable(std::wstring_view path) {
-    std::string p;
+    Location at;
     EntryStatus status;
-    if (OsPath(path, &p) != ERROR_SUCCESS || StatusOf(p, &status) != ERROR_SUCCESS)
+    if (LocateStatus(path, &at, &status) != ERROR_SUCCESS)
         return true;
     return !IsNeverCopied(status.mode);
 }
@@ -431,10 +424,7 @@ DWORD WriteNewFile(
     std::wstring_view to, bool failIfExists,
     const std::function<DWORD(void* buffer, std::size_t capacity, std::size_t* got)>& read,
     const FILETIME& lastWrite) {
-    std::string target;
-    if (DWORD r = OsPath(to, &target); r != ERROR_SUCCESS)
-        return Report(r);
-    return Report(WriteObject(target, failIfExists, read, lastWrite));
+    return Report(WriteObject(to, failIfExists, read, lastWrite));
 }
 
 }  // namespace platform

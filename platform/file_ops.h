@@ -1,7 +1,11 @@
 // File and directory operations with Windows results: what CW2000, the folder records, the file
 // lists and the history list need from the OS. Paths are wide texts (UTF-8 to the OS). No
 // function ever follows a symbolic link: a link is an object of its own (copied as a link,
-// deleted as a link, its own times). Special files (FIFOs, sockets, devices) are never opened.
+// deleted as a link, its own times), and a link anywhere on a path, also one swapped in for a
+// directory meanwhile, is never passed through: each path is reached one directory after another
+// from its start, and a link on the way is refused with ERROR_ACCESS_DENIED (so the links of a
+// configured root are resolved once by its caller, ResolveLinks). Paths of any length are
+// reached; only each name is bounded. Special files (FIFOs, sockets, devices) are never opened.
 // Each function returns 0 or a Windows code and leaves that code as the thread's last error
 // (unless said otherwise). Trailing separators are ignored (so a link in the last component is
 // still not followed). Threads: any; FileHold and FileSecurity one thread at a time per object.

@@ -23,51 +23,6 @@
 
 namespace platform {
 
-DWORD OsPath(std::wstring_view path, std::string* out) {
-    if (path.find(L'\0') != std::wstring_view::npos)
-        return ERROR_INVALID_NAME;
-    while (path.size() > 1 && path.back() == kPathSeparator)
-        path.remove_suffix(1);
-    if (path.empty())
-        return ERROR_PATH_NOT_FOUND;
-    *out = ToUtf8(path);
-    return ERROR_SUCCESS;
-}
-
-Place SplitPlace(const std::string& path) {
-    auto pos = path.rfind('/');
-    if (pos == std::string::npos)
-        return {".", path};
-    return {pos == 0 ? "/" : path.substr(0, pos), path.substr(pos + 1)};
-}
-
-bool IsClimb(const std::string& name) {
-    return name.empty() || name == "." || name == "..";
-}
-
-DWORD MissingCode(const std::string& path, int err) {
-    if (err == ENOTDIR)
-        return ERROR_PATH_NOT_FOUND;
-    if (err != ENOENT)
-        return ErrnoToWindows(err);
-    struct stat st {};
-    if (stat(SplitPlace(path).directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return ERROR_FILE_NOT_FOUND;
-    return ERROR_PATH_NOT_FOUND;
-}
-
-DWORD StatusOf(const std::string& path, EntryStatus* out) {
-    int err = ReadStatus(AT_FDCWD, path.c_str(), out);
-    return err == 0 ? ERROR_SUCCESS : MissingCode(path, err);
-}
-
-DWORD OpenPlace(const Place& place, Fd* out) {
-    *out = Fd(open(place.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (out->Valid())
-        return ERROR_SUCCESS;
-    return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToWindows(errno);
-}
-
 DWORD WriteFailure(int err) {
     return err == EFBIG ? ERROR_DISK_FULL : ErrnoToWindows(err);
 }
@@ -176,15 +131,12 @@ int RemoveAt(int parentFd, const std::string& name) {
 }  // namespace
 
 DWORD GetFileAttributeData(std::wstring_view path, WIN32_FILE_ATTRIBUTE_DATA* out) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
-    std::string name = SplitPlace(p).name;
     *out = WIN32_FILE_ATTRIBUTE_DATA{};
-    out->dwFileAttributes = AttributesOf(status.mode, IsClimb(name) ? std::string() : name);
+    out->dwFileAttributes = AttributesOf(status.mode, IsClimb(at.name) ? std::string() : at.name);
     out->ftCreationTime = ToFileTime(status.creation);
     out->ftLastAccessTime = ToFileTime(status.lastAccess);
     out->ftLastWriteTime = ToFileTime(status.lastWrite);
@@ -197,11 +149,9 @@ DWORD GetFileAttributeData(std::wstring_view path, WIN32_FILE_ATTRIBUTE_DATA* ou
 }
 
 DWORD SetFileAttributes(std::wstring_view path, DWORD attributes) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
     if (S_ISLNK(status.mode))
         return Report(ERROR_SUCCESS);
@@ -209,39 +159,35 @@ DWORD SetFileAttributes(std::wstring_view path, DWORD attributes) {
     mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~S_IWUSR : mode | S_IWUSR;
     if (wanted == mode)
         return Report(ERROR_SUCCESS);
-    int err = ChangeMode(AT_FDCWD, p.c_str(), wanted);
-    return Report(err == 0 ? ERROR_SUCCESS : MissingCode(p, err));
+    int err = ChangeMode(at.dir.Get(), at.name.c_str(), wanted);
+    return Report(err == 0 ? ERROR_SUCCESS : LastComponentCode(err));
 }
 
 DWORD DeleteFile(std::wstring_view path) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
     if (S_ISDIR(status.mode) || IsReadOnlyMode(status.mode))
         return Report(ERROR_ACCESS_DENIED);
-    if (unlink(p.c_str()) != 0)
-        return Report(MissingCode(p, errno));
+    if (unlinkat(at.dir.Get(), at.name.c_str(), 0) != 0)
+        return Report(LastComponentCode(errno));
     return Report(ERROR_SUCCESS);
 }
 
 DWORD RemoveDirectory(std::wstring_view path) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
     if (!S_ISDIR(status.mode))
         return Report(ERROR_DIRECTORY);
     if (IsReadOnlyMode(status.mode))
         return Report(ERROR_ACCESS_DENIED);
-    if (rmdir(p.c_str()) != 0) {
+    if (unlinkat(at.dir.Get(), at.name.c_str(), AT_REMOVEDIR) != 0) {
         int err = errno;
         return Report(err == ENOTEMPTY || err == EEXIST ? ERROR_DIR_NOT_EMPTY
-                                                        : MissingCode(p, err));
+                                                        : LastComponentCode(err));
     }
     return Report(ERROR_SUCCESS);
 }
@@ -251,49 +197,47 @@ DWORD CreateDirectory(std::wstring_view path) {
 }
 
 DWORD CreateDirectoryFrom(std::wstring_view templateDirectory, std::wstring_view path) {
-    std::string from, p;
-    if (DWORD r = OsPath(templateDirectory, &from); r != ERROR_SUCCESS)
-        return Report(r);
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location from, to;
     EntryStatus model;
-    if (DWORD r = StatusOf(from, &model); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(templateDirectory, &from, &model); r != ERROR_SUCCESS)
         return Report(r);
     if (!S_ISDIR(model.mode))
         return Report(ERROR_DIRECTORY);
-    Fd modelDir(open(from.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd modelDir(
+        openat(from.dir.Get(), from.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!modelDir.Valid())
         return Report(errno == ENOTDIR || errno == ELOOP ? ERROR_DIRECTORY
-                                                         : MissingCode(from, errno));
-    if (mkdir(p.c_str(), S_IRWXU) != 0)
+                                                         : LastComponentCode(errno));
+    if (DWORD r = Locate(path, &to); r != ERROR_SUCCESS)
+        return Report(r);
+    if (mkdirat(to.dir.Get(), to.name.c_str(), S_IRWXU) != 0)
         return SetLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
     // Owner and group before the permission bits: a new owner clears the set-group-ID bit.
-    Fd made(open(p.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    DWORD r = made.Valid() ? CopyMetadata(modelDir.Get(), ObjectPath(modelDir.Get(), from),
-                                          made.Get(), ObjectPath(made.Get(), p),
+    Fd made(openat(to.dir.Get(), to.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    DWORD r = made.Valid() ? CopyMetadata(modelDir.Get(), ObjectPath(modelDir.Get(), from.path),
+                                          made.Get(), ObjectPath(made.Get(), to.path),
                                           OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)
                            : ErrnoToWindows(errno);
     if (r == ERROR_SUCCESS) {
-        if (int err = ChangeMode(AT_FDCWD, p.c_str(), (model.mode & 07777) | S_IRWXU); err != 0)
+        if (int err = ChangeMode(to.dir.Get(), to.name.c_str(), (model.mode & 07777) | S_IRWXU);
+            err != 0)
             r = ErrnoToWindows(err);
     }
     if (r != ERROR_SUCCESS)
-        rmdir(p.c_str());
+        unlinkat(to.dir.Get(), to.name.c_str(), AT_REMOVEDIR);
     return Report(r);
 }
 
 DWORD CreateHardLink(std::wstring_view newName, std::wstring_view existing) {
-    std::string link, target;
-    if (DWORD r = OsPath(newName, &link); r != ERROR_SUCCESS)
-        return Report(r);
-    if (DWORD r = OsPath(existing, &target); r != ERROR_SUCCESS)
-        return Report(r);
+    Location link, target;
     EntryStatus status;
-    if (DWORD r = StatusOf(target, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(existing, &target, &status); r != ERROR_SUCCESS)
         return Report(r);
     if (S_ISDIR(status.mode))
         return Report(ERROR_ACCESS_DENIED);
-    if (linkat(AT_FDCWD, target.c_str(), AT_FDCWD, link.c_str(), 0) == 0)
+    if (DWORD r = Locate(newName, &link); r != ERROR_SUCCESS)
+        return Report(r);
+    if (linkat(target.dir.Get(), target.name.c_str(), link.dir.Get(), link.name.c_str(), 0) == 0)
         return Report(ERROR_SUCCESS);
     switch (errno) {
         case EXDEV:
@@ -302,43 +246,37 @@ DWORD CreateHardLink(std::wstring_view newName, std::wstring_view existing) {
             return Report(ERROR_TOO_MANY_LINKS);
         case ENOENT:
         case ENOTDIR:
-            // Either the folder of the new name is missing or the file went meanwhile.
-            return Report(MissingCode(link, errno));
+            // Both folders are open: the file went meanwhile.
+            return Report(LastComponentCode(errno));
         default:
             return SetLastErrorFromErrno();
     }
 }
 
 DWORD DeleteTree(std::wstring_view path) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
+    Location at;
+    if (DWORD r = Locate(path, &at); r != ERROR_SUCCESS)
         return Report(r);
-    Place place = SplitPlace(p);
-    if (IsClimb(place.name))
+    if (IsClimb(at.name))
         return Report(ERROR_ACCESS_DENIED);
-    Fd parent;
-    if (DWORD r = OpenPlace(place, &parent); r != ERROR_SUCCESS)
-        return Report(r);
-    int err = RemoveAt(parent.Get(), place.name);
+    int err = RemoveAt(at.dir.Get(), at.name);
     if (err == 0)
         return Report(ERROR_SUCCESS);
     if (err == ENOTEMPTY || err == EEXIST)
         return Report(ERROR_DIR_NOT_EMPTY);
-    return Report(MissingCode(p, err));
+    return Report(LastComponentCode(err));
 }
 
 DWORD SetLastWriteTime(std::wstring_view path, const FILETIME& time) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
     if (S_ISREG(status.mode) && IsReadOnlyMode(status.mode))
         return Report(ERROR_ACCESS_DENIED);
     const timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(time)};
-    if (utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return Report(MissingCode(p, errno));
+    if (utimensat(at.dir.Get(), at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return Report(LastComponentCode(errno));
     return Report(ERROR_SUCCESS);
 }
 
@@ -358,18 +296,16 @@ FileHold::~FileHold() {
 
 DWORD FileHold::Open(std::wstring_view path, DWORD shareMode) {
     Close();
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
     if (!S_ISREG(status.mode))
         return Report(ERROR_ACCESS_DENIED);
-    Fd fd(open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Fd fd(openat(at.dir.Get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid())
         return Report(errno == ELOOP || errno == ENXIO ? ERROR_ACCESS_DENIED
-                                                       : MissingCode(p, errno));
+                                                       : LastComponentCode(errno));
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return Report(ERROR_ACCESS_DENIED);
@@ -428,11 +364,9 @@ void FileHold::Close() {
 }
 
 DWORD GetFileSize(std::wstring_view path, std::uint64_t* size) {
-    std::string p;
-    if (DWORD r = OsPath(path, &p); r != ERROR_SUCCESS)
-        return Report(r);
+    Location at;
     EntryStatus status;
-    if (DWORD r = StatusOf(p, &status); r != ERROR_SUCCESS)
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS)
         return Report(r);
     *size = S_ISREG(status.mode) ? static_cast<std::uint64_t>(status.size) : 0;
     return Report(ERROR_SUCCESS);
@@ -446,10 +380,11 @@ DWORD OpenListDirectory(std::wstring_view directory, std::wstring_view name, Fd*
     if (name.empty() || name.find(L'\0') != std::wstring_view::npos ||
         name.find(kPathSeparator) != std::wstring_view::npos)
         return ERROR_INVALID_NAME;
-    std::string p;
-    if (DWORD r = OsPath(directory, &p); r != ERROR_SUCCESS)
+    Location at;
+    if (DWORD r = Locate(directory, &at); r != ERROR_SUCCESS)
         return r;
-    *out = Fd(open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    *out = Fd(openat(at.dir.Get(), at.name.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (out->Valid())
         return ERROR_SUCCESS;
     if (errno == ENOENT)

@@ -1,7 +1,8 @@
-// What the file operations share inside the layer: owned descriptors, the OS form of paths and
-// the Windows codes of their failures, the replacement that puts a new object in place in one
-// rename, and carrying an object's owner, security and extended attributes over to its copy.
-// Internal to platform/ (file_ops_posix.cpp, file_copy_posix.cpp, file_security_posix.cpp).
+// What the file operations share inside the layer: owned descriptors, the OS form of paths, the
+// walk that reaches them without following a link (file_location_posix.cpp) and the Windows
+// codes of their failures, the replacement that puts a new object in place in one rename, and
+// carrying an object's owner, security and extended attributes over to its copy. Internal to
+// platform/.
 #pragma once
 
 #include <sys/stat.h>
@@ -51,22 +52,31 @@ class Fd {
 // The OS form of a wide path. Trailing separators go, or the OS would follow a link in the last
 // component; a NUL would make the OS stop early and reach something else.
 [[nodiscard]] DWORD OsPath(std::wstring_view path, std::string* out);
-
-// A path as its directory and its last component (empty for the root).
-struct Place {
-    std::string directory;
-    std::string name;
-};
-[[nodiscard]] Place SplitPlace(const std::string& path);
 [[nodiscard]] bool IsClimb(const std::string& name);
 
-// Windows tells a missing last component (ERROR_FILE_NOT_FOUND) from a missing or wrong
-// directory above it (ERROR_PATH_NOT_FOUND).
-[[nodiscard]] DWORD MissingCode(const std::string& path, int err);
-// Status of `path` itself. 0 or the Windows code.
-[[nodiscard]] DWORD StatusOf(const std::string& path, EntryStatus* out);
-// The directory that will hold `name`, opened only as a place (no read permission needed).
-[[nodiscard]] DWORD OpenPlace(const Place& place, Fd* out);
+// Where a path's last component lives: the directory that holds it, opened as a place (O_PATH)
+// from the start of the path one piece after another without following a link (openat2 with
+// RESOLVE_NO_SYMLINKS where the kernel has it, else openat with O_NOFOLLOW name by name), and
+// the component's name. Every operation then runs on `dir` and `name` with the *at() calls,
+// which never follow a link in the last component either. So nothing is ever reached through a
+// link, also one swapped in for a directory meanwhile, and no call gets more than PATH_MAX bytes
+// of the path: a path of any length is reached.
+struct Location {
+    Fd dir;
+    std::string name;       // "." for the root
+    std::string directory;  // the OS path of `dir`, where /proc cannot name it
+    std::string path;       // the whole OS path
+};
+// ERROR_ACCESS_DENIED for a link on the way (nothing is reached through it), ERROR_PATH_NOT_FOUND
+// for a directory on the way that is missing or no directory, ERROR_INVALID_NAME, ...
+[[nodiscard]] DWORD Locate(std::wstring_view path, Location* out);
+// The Windows code of a failed call on the last component of a located path: a missing one is
+// ERROR_FILE_NOT_FOUND, as Windows tells it from a missing directory above it.
+[[nodiscard]] DWORD LastComponentCode(int err);
+// Status of the located object itself. 0 or the Windows code.
+[[nodiscard]] DWORD StatusAt(const Location& at, EntryStatus* out);
+// Locate, then StatusAt.
+[[nodiscard]] DWORD LocateStatus(std::wstring_view path, Location* at, EntryStatus* status);
 // Writing failures: a file too large for the target (or for the process's file-size limit)
 // means, as a full disk does, that the target cannot take it.
 [[nodiscard]] DWORD WriteFailure(int err);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "file_ops.h"
@@ -173,11 +174,13 @@ int CopyAttributes(const std::string& fromAt, const std::string& toAt) {
 
 // The object at `path` itself, opened only as a place: never read, written, or followed.
 DWORD OpenObject(std::wstring_view path, Fd* out, std::string* osPath, struct stat* st) {
-    if (DWORD r = OsPath(path, osPath); r != ERROR_SUCCESS)
+    Location at;
+    if (DWORD r = Locate(path, &at); r != ERROR_SUCCESS)
         return r;
-    *out = Fd(open(osPath->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    *out = Fd(openat(at.dir.Get(), at.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!out->Valid())
-        return MissingCode(*osPath, errno);
+        return LastComponentCode(errno);
+    *osPath = std::move(at.path);
     if (fstat(out->Get(), st) != 0)
         return ErrnoToWindows(errno);
     return S_ISLNK(st->st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;

@@ -13,8 +13,8 @@ namespace platform {
 // The path separator ("\" on Windows). Code uses this, never a literal.
 inline constexpr wchar_t kPathSeparator = L'/';
 
-// Whether `path` exists (a symbolic link counts as itself, never followed), and if so whether it
-// is a directory.
+// Whether `path` exists (a symbolic link counts as itself, never followed, nor one on the way, as
+// the file operations reach paths: file_ops.h), and if so whether it is a directory.
 [[nodiscard]] bool PathExists(std::wstring_view path, bool* isDirectory = nullptr);
 
 // Creates `path` (mode 0600, like every file CreatePrivateFile makes) or truncates it to zero
@@ -28,14 +28,17 @@ inline constexpr wchar_t kPathSeparator = L'/';
 // them readable by all opens them. 0 or a Windows code.
 [[nodiscard]] DWORD CreatePrivateFile(std::wstring_view path);
 
-// Creates one directory level. 0, ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND, ...
+// Creates one directory level, reached as the file operations reach paths (file_ops.h): 0,
+// ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED for a link on the way, ...
 [[nodiscard]] DWORD CreateOneDirectory(std::wstring_view path);
 
-// Creates every missing directory of `path` from the root down. 0 or a Windows code.
+// Creates every missing directory of `path` from the root down, for configured roots and the
+// system's own folders: a link to a directory serves as a level. 0 or a Windows code.
 [[nodiscard]] DWORD CreateDirectoryChain(std::wstring_view path);
 
-// `path` with every symbolic link in it resolved (the real location of a configured root), or
-// `path` unchanged when it cannot be resolved (it does not exist, say).
+// `path` with every symbolic link in it resolved (the real location of a configured root): the
+// longest part of it that exists, followed by the rest as written (a folder still to be made).
+// `path` unchanged when nothing of it can be resolved.
 [[nodiscard]] std::wstring ResolveLinks(std::wstring_view path);
 
 // Whether the directory `inner` is the directory `outer` or lies below it, told by the device
@@ -45,7 +48,8 @@ inline constexpr wchar_t kPathSeparator = L'/';
 [[nodiscard]] bool IsSameOrBelow(std::wstring_view inner, std::wstring_view outer);
 
 // Gives `from` the name `to` in one step, refusing when `to` exists (ERROR_ALREADY_EXISTS);
-// a link is moved as itself. 0 or a Windows code.
+// a link is moved as itself, and both paths are reached as the file operations reach them
+// (file_ops.h). 0 or a Windows code.
 [[nodiscard]] DWORD MoveWithoutReplace(std::wstring_view from, std::wstring_view to);
 
 // Makes everything written to the file system that holds `path` durable (syncfs): one call

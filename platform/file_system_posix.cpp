@@ -11,19 +11,21 @@
 #include <climits>
 #include <cstdlib>
 
+#include "file_ops_posix.h"
 #include "last_error.h"
 #include "text.h"
 
 namespace platform {
 
 bool PathExists(std::wstring_view path, bool* isDirectory) {
-    struct stat st {};
-    if (lstat(ToUtf8(path).c_str(), &st) != 0) {
-        SetLastErrorFromErrno();
+    Location at;
+    EntryStatus status;
+    if (DWORD r = LocateStatus(path, &at, &status); r != ERROR_SUCCESS) {
+        SetLastError(r);
         return false;
     }
     if (isDirectory)
-        *isDirectory = S_ISDIR(st.st_mode);
+        *isDirectory = S_ISDIR(status.mode);
     return true;
 }
 
@@ -31,6 +33,11 @@ namespace {
 
 // Files the system writes for itself name the user's files: nobody else reads them.
 constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
+
+// Windows reports a missing parent as a missing path, not a missing file.
+DWORD MakeDirectoryFailure(int err) {
+    return SetLastErrorFromErrno(err == ENOENT ? ENOTDIR : err);
+}
 
 }  // namespace
 
@@ -64,10 +71,11 @@ DWORD CreatePrivateFile(std::wstring_view path) {
 }
 
 DWORD CreateOneDirectory(std::wstring_view path) {
-    if (mkdir(ToUtf8(path).c_str(), 0777) != 0) {
-        // Windows reports a missing parent as a missing path, not a missing file.
-        return SetLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
-    }
+    Location at;
+    if (DWORD r = Locate(path, &at); r != ERROR_SUCCESS)
+        return Report(r);
+    if (mkdirat(at.dir.Get(), at.name.c_str(), 0777) != 0)
+        return MakeDirectoryFailure(errno);
     return ERROR_SUCCESS;
 }
 
@@ -81,7 +89,10 @@ DWORD CreateDirectoryChain(std::wstring_view path) {
         if (pos != p.size() && p[pos] != kPathSeparator)
             continue;
         std::wstring part = p.substr(0, pos);
-        DWORD r = CreateOneDirectory(part);
+        // By path: a chain makes roots and the system's own folders, never what lies below a
+        // root, and links among its levels serve (see below).
+        DWORD r =
+            mkdir(ToUtf8(part).c_str(), 0777) == 0 ? ERROR_SUCCESS : MakeDirectoryFailure(errno);
         if (r == ERROR_ALREADY_EXISTS) {
             // A link to a directory serves as a level of the chain, as mkdir treats it.
             struct stat st {};
@@ -98,8 +109,13 @@ DWORD CreateDirectoryChain(std::wstring_view path) {
 }
 
 DWORD MoveWithoutReplace(std::wstring_view from, std::wstring_view to) {
-    if (renameat2(AT_FDCWD, ToUtf8(from).c_str(), AT_FDCWD, ToUtf8(to).c_str(), RENAME_NOREPLACE) ==
-        0)
+    Location source, target;
+    if (DWORD r = Locate(from, &source); r != ERROR_SUCCESS)
+        return Report(r);
+    if (DWORD r = Locate(to, &target); r != ERROR_SUCCESS)
+        return Report(r);
+    if (renameat2(source.dir.Get(), source.name.c_str(), target.dir.Get(), target.name.c_str(),
+                  RENAME_NOREPLACE) == 0)
         return ERROR_SUCCESS;
     return SetLastErrorFromErrno();
 }
@@ -194,12 +210,25 @@ void AppendFile::Close() {
 }
 
 std::wstring ResolveLinks(std::wstring_view path) {
-    char* real = realpath(ToUtf8(path).c_str(), nullptr);
-    if (real == nullptr)
-        return std::wstring(path);
-    std::wstring resolved = FromUtf8(real);
-    free(real);
-    return resolved;
+    // The longest part that exists is resolved; what is still to be made is kept as written.
+    std::string existing = ToUtf8(path);
+    std::string rest;
+    for (;;) {
+        if (char* real = realpath(existing.c_str(), nullptr)) {
+            std::string resolved = real;
+            free(real);
+            if (!rest.empty() && resolved.back() != '/')
+                resolved.push_back('/');
+            return FromUtf8(resolved + rest);
+        }
+        const std::size_t cut = existing.find_last_of('/');
+        if (errno != ENOENT || cut == std::string::npos || cut == 0)
+            return std::wstring(path);
+        const std::string last = existing.substr(cut + 1);
+        if (!last.empty())
+            rest = rest.empty() ? last : last + "/" + rest;
+        existing.erase(cut);
+    }
 }
 
 bool IsSameOrBelow(std::wstring_view inner, std::wstring_view outer) {

@@ -9,7 +9,7 @@
 namespace platform {
 
 struct MachineRoot {
-    std::string state;    // registry hives and other lasting state
+    std::string state;    // registry hives and other lasting state; a real path (no link)
     std::string runtime;  // named mutexes, sections, pid files (tmpfs where there is one)
     // 0, or why a SORVANE_ROOT folder cannot hold the state (a user of the system installation
     // may write only what is theirs there, which is no fault): ERROR_PATH_NOT_FOUND (missing, and

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -87,6 +88,19 @@ MachineRoot Resolve() {
     return root;
 }
 
+// The state folder without links: the file operations never pass a link on a path
+// (file_ops.h), and lists and hives below the root must stay reachable where a link leads to it
+// (a home folder that is a link, say).
+MachineRoot Resolved(MachineRoot root) {
+    if (root.error != 0)
+        return root;
+    if (char* real = realpath(root.state.c_str(), nullptr)) {
+        root.state = real;
+        free(real);
+    }
+    return root;
+}
+
 std::mutex g_rootMutex;
 std::unique_ptr<MachineRoot> g_root;  // guarded by g_rootMutex
 
@@ -95,7 +109,7 @@ std::unique_ptr<MachineRoot> g_root;  // guarded by g_rootMutex
 const MachineRoot& GetMachineRoot() {
     std::lock_guard lock(g_rootMutex);
     if (!g_root)
-        g_root = std::make_unique<MachineRoot>(Resolve());
+        g_root = std::make_unique<MachineRoot>(Resolved(Resolve()));
     return *g_root;
 }
 

@@ -1,8 +1,9 @@
 #include "text.h"
 
-#include <Poco/UnicodeConverter.h>
+#include <Poco/UTF8Encoding.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <locale>
@@ -12,20 +13,83 @@ namespace platform {
 
 static_assert(sizeof(wchar_t) == 4, "wide texts are UTF-32 on this platform");
 
+namespace {
+
+// Any byte string is a Linux file name: a byte that is not part of valid UTF-8 is held as one of
+// these code points (lone low surrogates, which valid UTF-8 never yields) and written back as
+// that byte, so names round-trip through wide text.
+constexpr std::uint32_t kEscapeFirst = 0xDC80;
+constexpr std::uint32_t kEscapeLast = 0xDCFF;
+
+bool IsEscape(std::uint32_t code) {
+    return code >= kEscapeFirst && code <= kEscapeLast;
+}
+
+// A surrogate that is no escaped byte: it has no form in UTF-8 or alone in UTF-16 that would
+// decode to it again.
+bool IsStraySurrogate(std::uint32_t code) {
+    return code >= 0xD800 && code <= 0xDFFF && !IsEscape(code);
+}
+
+const Poco::UTF8Encoding& Utf8() {
+    static const Poco::UTF8Encoding encoding;
+    return encoding;
+}
+
+}  // namespace
+
 std::string ToUtf8(std::wstring_view text) {
     std::string out;
-    Poco::UnicodeConverter::convert(text.data(), text.size(), out);
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        auto code = static_cast<std::uint32_t>(c);
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (IsEscape(code)) {
+            out.push_back(static_cast<char>(code - kEscapeFirst + 0x80));
+        } else {
+            if (IsStraySurrogate(code) || code > 0x10FFFF)
+                code = 0xFFFD;
+            unsigned char buffer[4];
+            const int n = Utf8().convert(static_cast<int>(code), buffer, sizeof(buffer));
+            out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        }
+    }
     return out;
 }
 
 std::wstring FromUtf8(std::string_view bytes) {
     std::wstring out;
-    Poco::UnicodeConverter::convert(bytes.data(), bytes.size(), out);
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (p[i] < 0x80) {
+            out.push_back(static_cast<wchar_t>(p[i++]));
+            continue;
+        }
+        // Strict: overlong forms, encoded surrogates and truncated sequences are not valid.
+        const int left = static_cast<int>(std::min<std::size_t>(bytes.size() - i, 4));
+        const int code = Utf8().queryConvert(p + i, left);
+        if (code < 0) {
+            out.push_back(static_cast<wchar_t>(kEscapeFirst + p[i++] - 0x80));
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(code));
+        i += static_cast<std::size_t>(Utf8().sequenceLength(p + i, left));
+    }
     return out;
 }
 
+bool IsUtf8(std::string_view bytes) {
+    const std::wstring text = FromUtf8(bytes);
+    return std::none_of(text.begin(), text.end(),
+                        [](wchar_t c) { return IsEscape(static_cast<std::uint32_t>(c)); });
+}
+
 // Wide text here is UTF-32, so UTF-16 is only the surrogate split: done directly, since the
-// board writes a text for every item of a run.
+// board writes a text for every item of a run. An escaped byte stays a lone low unit, as Windows
+// keeps them in names, so that a path stored in UTF-16 still names the same item.
 std::string ToUtf16Le(std::wstring_view text) {
     std::string out;
     out.reserve(text.size() * 2);
@@ -35,7 +99,7 @@ std::string ToUtf16Le(std::wstring_view text) {
     };
     for (wchar_t c : text) {
         auto code = static_cast<std::uint32_t>(c);
-        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        if (IsStraySurrogate(code) || code > 0x10FFFF)
             code = 0xFFFD;
         if (code > 0xFFFF) {
             code -= 0x10000;
@@ -65,8 +129,16 @@ std::wstring FromUtf16Le(const void* bytes, std::size_t byteCount) {
                 continue;
             }
         }
-        out.push_back(static_cast<wchar_t>(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit));
+        out.push_back(static_cast<wchar_t>(IsStraySurrogate(unit) ? 0xFFFD : unit));
     }
+    return out;
+}
+
+std::wstring Printable(std::wstring_view text) {
+    std::wstring out(text);
+    std::replace_if(
+        out.begin(), out.end(), [](wchar_t c) { return IsEscape(static_cast<std::uint32_t>(c)); },
+        L'\uFFFD');
     return out;
 }
 

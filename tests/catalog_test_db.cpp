@@ -282,9 +282,11 @@ TEST_F(ListDb, RemovingADirectoryKeepsSiblingsThatOnlyLookAlike) {
         const wchar_t* kept;
     };
     // A prefix, and the LIKE pattern's own characters: '_' and '%' match anything unless
-    // escaped, and '*' is the escape character itself.
-    const SCase cases[] = {
-        {L"b", L"BC"}, {L"b_c", L"BXC"}, {L"p%", L"PX"}, {L"s*", L"S"}, {L"s*", L"S**"}};
+    // escaped, and '*' is the escape character itself. Bytes that are not UTF-8 (escaped in the
+    // wide names) are stored as they are and read back as the same names.
+    const SCase cases[] = {{L"b", L"BC"},         {L"b_c", L"BXC"}, {L"p%", L"PX"},
+                           {L"s*", L"S"},         {L"s*", L"S**"},  {L"\xDCE9", L"\xDCE9\xDC80"},
+                           {L"\xDCE9", L"\xDCE8"}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(platform::ToUtf8(c.removed) + " / " + platform::ToUtf8(c.kept));
         fs::remove(Dic());

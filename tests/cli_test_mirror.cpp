@@ -1,5 +1,6 @@
 // sorvane mirror: a pair of directories mirrored without an entry, two-way calls remembering
 // what they mirrored, and a run stopped by Ctrl-C.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,73 @@ TEST_F(Mirror, TwoWayCallsRememberDeletions) {
     for (const fs::directory_entry& item : fs::directory_iterator(root.File("lists")))
         lists += item.path().extension() == ".db";
     EXPECT_EQ(lists, 1);
+}
+
+// Every item below `dir` by its path's bytes: a file with its content, a directory as "/".
+std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> items;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(dir))
+        items[fs::relative(item.path(), dir).native()] =
+            item.is_directory() ? "/" : test::ReadFile(item.path());
+    return items;
+}
+
+// Any byte string is a file name: names that are not UTF-8 arrive byte for byte, in trees whose
+// own paths are not UTF-8 either, and a two-way list remembers them, so that their deletion
+// propagates.
+TEST_F(Mirror, NamesThatAreNotUtf8ArriveByteForByte) {
+    const std::string one = Dir("one\xFF");
+    const std::string latin1 = "caf\xE9.txt";
+    const std::string surrogate = "d\xE9/in\xED\xA0\x80";  // an encoded U+D800
+    for (const std::string& name : {latin1, std::string("caf\xE8.txt"), std::string("\xFF\xFE"),
+                                    std::string("caf\xC3\xA9.txt"), surrogate})
+        Write(one + "/" + name, name);
+
+    // One way, with a log that stays valid UTF-16.
+    const std::string backup = Dir("backup\xE9");
+    const std::string log = root.File("mirror.log");
+    SResult result = Run({"mirror", one, backup, "--log", log});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(Tree(backup), Tree(one));
+    EXPECT_NE(test::ReadUnicodeLog(log).find("COPY (F) " + one.substr(0, one.size() - 1) +
+                                             "\uFFFD/caf\uFFFD.txt"),
+              std::string::npos)
+        << test::ReadUnicodeLog(log);
+    fs::remove(one + "/\xFF\xFE");
+    result = Run({"mirror", one, backup});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(Tree(backup), Tree(one));
+
+    // An entry keeps such paths in the settings store.
+    const std::string stored = Dir("stored\xE9");
+    result = Run({"entry", "add", "--name", "e", "--src", one, "--dst", stored});
+    ASSERT_EQ(result.code, 0) << result.output;
+    result = Run({"run", "e"});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(Tree(stored), Tree(one));
+
+    const std::string two = Dir("two\xE9");
+    result = Run({"mirror", one, two, "--both"});
+    ASSERT_EQ(result.code, 0) << result.output;
+    const auto mirrored = Tree(one);
+    EXPECT_EQ(Tree(two), mirrored);
+    result = Run({"mirror", one, two, "--both"});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_NE(result.output.find("コピーしたファイル  ：0"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("削除したファイル    ：0"), std::string::npos) << result.output;
+    EXPECT_EQ(Tree(one), mirrored);
+    EXPECT_EQ(Tree(two), mirrored);
+
+    // Deleted on either side: remembered, so deleted on the other, not copied back.
+    fs::remove(two + "/" + latin1);
+    fs::remove_all(one + "/d\xE9");
+    result = Run({"mirror", one, two, "--both"});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_NE(result.output.find("削除したファイル    ：2"), std::string::npos) << result.output;
+    EXPECT_EQ(Read(one + "/" + latin1), "<absent>");
+    EXPECT_FALSE(fs::exists(two + "/d\xE9"));
+    EXPECT_EQ(Read(two + "/caf\xE8.txt"), "caf\xE8.txt");
+    EXPECT_EQ(Tree(two), Tree(one));
 }
 
 TEST_F(Mirror, OneWayWithRelativePathsAndACreatedTarget) {

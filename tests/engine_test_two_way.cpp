@@ -186,6 +186,19 @@ TEST_F(TwoWay, AListServesOnePairOnly) {
     EXPECT_EQ(Run(), 0);
 }
 
+// The list's folder may be reached through a link, as the trees' roots may: it is resolved once.
+TEST_F(TwoWay, AListInALinkedFolderIsUsed) {
+    const fs::path real = root.File("real-lists");
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, root.File("lists"));
+    entry.SetString(L"dic", W(root.File("lists") + "/pair.db").c_str());
+    Write(one, "a.txt", "a");
+    TakeOver();
+    ASSERT_EQ(Run(), 0) << Log();
+    EXPECT_EQ(Read(two, "a.txt"), "a");
+    EXPECT_TRUE(fs::exists(real / "pair.db"));
+}
+
 TEST_F(TwoWay, ADeletionThatFailsIsAnErrorAndStaysRemembered) {
     Write(one, "ro/f.txt", "f");
     Write(one, "stays.txt", "s");  // side 1 is no stand-in

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CMirroringEngine.h"
@@ -16,6 +17,7 @@
 #include "TempRoot.h"
 #include "TestSupport.h"
 #include "engine_test_mirror.h"
+#include "file_ops.h"
 #include "file_time.h"
 #include "process.h"
 #include "text.h"
@@ -194,6 +196,80 @@ TEST_F(Mirror, DirectoriesThatOverlapThroughABindMountAreRefused) {
     }
 }
 
+// A link where side 1 has a directory, made so that link and directory have equal times: were
+// it entered, the run would overwrite what it points to outside both trees.
+TEST_F(Mirror, ALinkInSideTwoIsReplacedByTheDirectoryNeverWrittenThrough) {
+    const std::string outside = root.File("outside");
+    Write(outside, "f.txt", "outside the trees");
+    Write(one, "sub/f.txt", "from one");
+    fs::create_directory_symlink(outside, fs::path(two) / "sub");
+    WIN32_FILE_ATTRIBUTE_DATA directory{};
+    ASSERT_EQ(platform::GetFileAttributeData(W(one + "/sub"), &directory), 0u);
+    ASSERT_EQ(platform::SetLastWriteTime(W(two + "/sub"), directory.ftLastWriteTime), 0u);
+    TakeOver();
+    EXPECT_EQ(Run(), 0) << Log();
+    EXPECT_EQ(Read(outside, "f.txt"), "outside the trees");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(fs::path(two) / "sub")));
+    EXPECT_EQ(Read(two, "sub/f.txt"), "from one");
+}
+
+// 30 levels of 200-byte names: far more than one system call takes as a path. Made and read
+// through the platform, as the standard library cannot reach such paths.
+class DeepMirror : public Mirror {
+  protected:
+    static constexpr int kLevels = 30;
+    static std::wstring Level(int n) { return std::wstring(200, static_cast<wchar_t>(L'a' + n)); }
+    static std::wstring DeepFile(const std::string& side) {
+        std::wstring path = W(side);
+        for (int n = 0; n < kLevels; ++n)
+            path += L'/' + Level(n % 26);
+        return path + L"/f.txt";
+    }
+    static void MakeDeep(const std::string& side, std::string text) {
+        std::wstring path = W(side);
+        for (int n = 0; n < kLevels; ++n) {
+            path += L'/' + Level(n % 26);
+            ASSERT_EQ(platform::CreateDirectory(path), 0u) << n;
+        }
+        ASSERT_EQ(platform::WriteNewFile(
+                      DeepFile(side), false,
+                      [&](void* buffer, std::size_t capacity, std::size_t* got) {
+                          *got = text.copy(static_cast<char*>(buffer), capacity);
+                          text.erase(0, *got);
+                          return DWORD{0};
+                      },
+                      platform::FileTicks::FromUnix(1'600'000'000, 0).ToFileTime()),
+                  0u);
+    }
+    static std::string ReadDeep(const std::string& side) {
+        platform::FileHold file;
+        if (file.Open(DeepFile(side), platform::FILE_SHARE_READ) != 0)
+            return "<absent>";
+        char buffer[256];
+        std::size_t got = 0;
+        return file.Read(buffer, sizeof(buffer), &got) == 0 ? std::string(buffer, got) : "<error>";
+    }
+};
+
+TEST_F(DeepMirror, PathsLongerThanPathMaxAreMirroredAndRemovedEitherWay) {
+    entry.SetString(L"maxdelete", L"100%");
+    Write(one, "keep.txt", "an emptied side stops a run");
+    for (const auto& [direction, from, to] :
+         {std::tuple{L"1to2", one, two}, std::tuple{L"Both", one, two},
+          std::tuple{L"Both", two, one}}) {
+        SCOPED_TRACE(platform::ToUtf8(direction) + " from " + from);
+        entry.SetString(L"direction", direction);
+        MakeDeep(from, "deep");
+        TakeOver();
+        ASSERT_EQ(Run(), 0) << Log();
+        EXPECT_EQ(ReadDeep(to), "deep");
+        ASSERT_EQ(platform::DeleteTree(W(from) + L"/" + Level(0)), 0u);
+        ASSERT_EQ(Run(), 0) << Log();
+        EXPECT_FALSE(fs::exists(fs::path(to) / Level(0))) << Log();
+        EXPECT_EQ(worker->GetValue(5), 0u) << Log();
+    }
+}
+
 class HistoryMirror : public Mirror {
   protected:
     HistoryMirror() {
@@ -211,6 +287,24 @@ class HistoryMirror : public Mirror {
         return folders;
     }
 };
+
+// A link planted in directory 2 under the name of the next generation folder: the run's copies
+// must not follow it out of the tree.
+TEST_F(HistoryMirror, ALinkInPlaceOfTheGenerationFolderIsNeverWrittenThrough) {
+    const std::string outside = root.File("outside");
+    Write(outside, "a.txt", "outside the trees");
+    Write(one, "a.txt", "from one", 10s);
+    Write(one, "d/b.txt", "b");
+    fs::create_directory_symlink(outside, fs::path(two) / "20261201");
+    const auto before = fs::last_write_time(fs::path(outside) / "a.txt");
+    TakeOver();
+    Run(Day(1));
+    EXPECT_GE(worker->GetValue(5), 1u) << Log();
+    EXPECT_EQ(Read(outside, "a.txt"), "outside the trees");
+    EXPECT_EQ(fs::last_write_time(fs::path(outside) / "a.txt"), before);
+    EXPECT_FALSE(fs::exists(fs::path(outside) / "d"));
+    EXPECT_TRUE(fs::is_symlink(fs::path(two) / "20261201"));
+}
 
 TEST_F(HistoryMirror, AFailedRunRemovesNoGenerationAndRecordsNone) {
     Write(one, "a.txt", "a");

@@ -197,7 +197,8 @@ TEST(CDirectoryList, DirectoryWithoutPermissionsIsAccessDenied) {
     }
 }
 
-TEST(CDirectoryList, PassesOverNamesThatHaveNoWideForm) {
+// Any byte string is a name: bytes that are not UTF-8 come escaped; no entry is passed over.
+TEST(CDirectoryList, ListsNamesThatAreNotUtf8) {
     TempRoot root;
     const fs::path dir = root.File("names");
     fs::create_directory(dir);
@@ -205,8 +206,9 @@ TEST(CDirectoryList, PassesOverNamesThatHaveNoWideForm) {
     WriteFile(dir / "\xe3\x81\x82.txt", "");  // あ.txt
     Listing listing = ReadAll(Wide(dir));
     EXPECT_EQ(listing.lastError, 0u);
-    ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_EQ(listing.entries.begin()->first, L"\u3042.txt");
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries.count(L"\u3042.txt"), 1u);
+    EXPECT_EQ(listing.entries.count(L"bad\xDCFF\xDCFE"), 1u);
 }
 
 TEST(CDirectoryList, CanBeOpenedAgainAfterAFailure) {

@@ -153,10 +153,11 @@ TEST(CW2000, CreateDirectoryReEntMakesEveryMissingLevelOnce) {
     EXPECT_EQ(fs::last_write_time(root.File("a/b")), made);
     EXPECT_TRUE(fs::is_empty(root.File("a/b/c")));
 
-    // A link to a directory serves as a level.
+    // A link among the levels is never passed: nothing is made where it points.
     fs::create_directory_symlink(root.File("a"), root.File("to-a"));
-    EXPECT_EQ(CW2000::CreateDirectoryReEnt(Wide(root.File("to-a/b/d")).c_str()), 1);
-    EXPECT_TRUE(fs::is_directory(root.File("a/b/d")));
+    EXPECT_EQ(CW2000::CreateDirectoryReEnt(Wide(root.File("to-a/b/d")).c_str()), 0);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(fs::exists(root.File("a/b/d")));
 
     // A file in the way is no directory, whether above or at the end.
     WriteFile(root.File("file"), "x");

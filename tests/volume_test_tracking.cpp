@@ -21,6 +21,7 @@
 #include "TempRoot.h"
 #include "TestSupport.h"
 #include "account.h"
+#include "file_ops.h"
 #include "file_time.h"
 #include "process.h"
 #include "text.h"
@@ -246,6 +247,30 @@ TEST_P(Tracker, TemporaryNameIsAPathUnderTheRoot) {
     ASSERT_NE(top, nullptr);
     EXPECT_STREQ(top->GetRelPath(), L"sub");
     EXPECT_EQ(top->IsDirectory(), 1u);
+}
+
+// An item whose path is longer than a record holds (65,535 characters) must not end the walk
+// early nor vanish without a word: its directory is reported and the walk goes on.
+TEST_P(Tracker, APathLongerThanARecordHoldsIsReportedAndTheWalkGoesOn) {
+    std::wstring path = Wide(Tree());
+    for (int level = 0; level < 260; ++level) {
+        path += L'/' + std::wstring(255, L'a');
+        ASSERT_EQ(platform::CreateDirectory(path), 0u) << level;
+    }
+    Touch(Tree() / "z");
+    auto tracker = Make();
+    tracker->SetPath(Wide(Tree()));
+    Walked walked = WalkAll(*tracker);
+    EXPECT_TRUE(walked.ended);
+    ASSERT_FALSE(walked.paths.empty());
+    EXPECT_TRUE(walked.paths.back() == L"z") << "the walk ended early";
+    EXPECT_GT(walked.paths.size(), 200u);
+    const std::vector<STrackingProblem> problems = tracker->TakeProblems();
+    if (std::string(GetParam().name) == "threaded") {
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].kind, STrackingProblem::EKind::UNREADABLE_DIRECTORY);
+        EXPECT_EQ(problems[0].error, ERROR_FILENAME_EXCED_RANGE);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Tracker, ::testing::Values(kThreaded, kSingle),

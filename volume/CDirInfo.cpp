@@ -1,5 +1,6 @@
 #include "CDirInfo.h"
 
+#include <cwchar>
 #include <new>
 
 #include "CDirectoryList.h"
@@ -30,6 +31,13 @@ DWORD CDirInfo::List(const std::wstring& root, int noSubdirectories, CEndControl
             DWORD attributes = entry->dwFileAttributes;
             if (noSubdirectories != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
                 continue;
+            // An item whose path no record can hold: the directory is reported as unreadable
+            // and left out on both sides, rather than the item silently missing from one.
+            if (std::wcslen(directory.GetLongPath()) + std::wcslen(entry->cFileName) >
+                CFileNameInfo::kMaxPathLength) {
+                SetLastError(ERROR_FILENAME_EXCED_RANGE);
+                break;
+            }
             if (int r = m_list.add(entry); r != 0) {
                 SetLastError(static_cast<DWORD>(r));
                 break;

@@ -61,7 +61,8 @@ int CLogFile::WriteLine(const std::wstring& text) {
                   unsigned{now.wYear}, unsigned{now.wMonth}, unsigned{now.wDay},
                   unsigned{now.wHour}, unsigned{now.wMinute}, unsigned{now.wSecond});
     std::wstring line = stamp + text + L"\r\n";
-    std::string bytes = m_unicode ? platform::ToUtf16Le(line) : platform::ToCp932(line);
+    std::string bytes =
+        m_unicode ? platform::ToUtf16Le(platform::Printable(line)) : platform::ToCp932(line);
 
     std::lock_guard guard(m_file->lock);
     platform::AppendFile& file = m_file->file;

@@ -26,7 +26,7 @@ WIN32_FIND_DATAW* CDirectoryList::GetNext() {
     std::size_t skipped = m_search.SkippedNames();
     DWORD r = m_search.Next(&m_findData);
     if (m_search.SkippedNames() != skipped)
-        CPutDebugMessage(__FILE__, __LINE__)(L"names that have no wide form passed over in [%s]",
+        CPutDebugMessage(__FILE__, __LINE__)(L"names too long for a find entry passed over in [%s]",
                                              "ERRO", m_pattern.GetDirPath());
     if (r != ERROR_SUCCESS)
         return Finish(r == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : r);

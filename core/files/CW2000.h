@@ -38,8 +38,8 @@ class CW2000 {
     // Hard link `newName` to the file `existing`, under the retry policy.
     static int CreateLink(const wchar_t* newName, const wchar_t* existing);
     // `path` and every missing directory above it. 0 when a level cannot be examined or
-    // created, or when the path ends in something that is no directory (a link to a directory
-    // serves).
+    // created, or when the path ends in something that is no directory; a link among the levels
+    // is never passed (ERROR_ACCESS_DENIED), so the caller resolves a configured root's links.
     static int CreateDirectoryReEnt(const wchar_t* path);
     // The directory `path` with everything in it, read-only files and folders included; a link
     // inside is removed as a file, never entered. A missing directory is success with last
