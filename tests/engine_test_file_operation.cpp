@@ -406,3 +406,26 @@ TEST_F(FileOperation, SpecialFilesFollowTheSystemFileSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Types decide before times: a link where side 1 has a file is replaced by the file, even with
+// equal times, and what the link points at is never touched.
+TEST_F(FileOperation, ALinkWhereSideOneHasAFileIsReplaced) {
+    Settings(L"1to2", L"False");
+    const fs::path outside = root.File("outside");
+    std::ofstream(outside) << "outside";
+    Put(side1, "x", NEW);
+    fs::create_symlink(outside, fs::path(side2) / "x");
+    const auto time = fs::last_write_time(fs::path(side1) / "x");
+    fs::last_write_time(outside, time);
+    EXPECT_EQ(Compare("x", 0), 0);
+    EXPECT_FALSE(fs::is_symlink(fs::path(side2) / "x"));
+    EXPECT_EQ(Read(side2, "x"), NEW);
+    std::string text;
+    std::ifstream(outside) >> text;
+    EXPECT_EQ(text, "outside");
+    EXPECT_EQ(counter.GetValue(5), 0u);
+}
+
+}  // namespace
