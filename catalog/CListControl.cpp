@@ -17,3 +17,7 @@ std::int64_t CListControl::CountRemembered() {
 }
 
 void CListControl::BindPair(const std::wstring&, const std::wstring&) {}
+
+bool CListControl::HasChanges() {
+    return true;
+}

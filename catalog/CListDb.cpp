@@ -227,6 +227,10 @@ int CListDb::CheckPair() {
     return insert.GetResult();
 }
 
+bool CListDb::HasChanges() {
+    return m_storage.IsOpen() && sqlite3_total_changes64(m_storage.GetHandle()) != m_changesAtBegin;
+}
+
 void CListDb::BindPair(const std::wstring& side1, const std::wstring& side2) {
     m_pairSide1 = side1;
     m_pairSide2 = side2;
@@ -274,6 +278,8 @@ CFileAttributes* CListDb::GetNext() {
 int CListDb::Begin() {
     CSLockGuard guard(m_listLock);
     int rc = m_storage.Begin();
+    if (m_storage.IsOpen())
+        m_changesAtBegin = sqlite3_total_changes64(m_storage.GetHandle());
     if (rc != SQLITE_OK)
         Report(EVENT_LIST_WRITE_FAILED, L"Begin");
     return rc;

@@ -80,6 +80,7 @@ class CListDb : public CListControl, public CTest, public CThreading {
     int Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state) override;
     std::int64_t CountRemembered() override;
     void BindPair(const std::wstring& side1, const std::wstring& side2) override;
+    bool HasChanges() override;
 
     // Developer traces of the directory reads.
     void SetTrace(int flag) { m_trace = flag; }
@@ -136,6 +137,7 @@ class CListDb : public CListControl, public CTest, public CThreading {
 
     std::wstring m_dicPath;
     int m_rebuild;
+    std::int64_t m_changesAtBegin = 0;
     std::wstring m_pairSide1;
     std::wstring m_pairSide2;
     CSLock m_listLock;  // a directory read or a transaction statement, never both

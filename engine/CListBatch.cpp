@@ -41,15 +41,10 @@ int CListBatch::Finish() {
 
 void CListBatch::Commit(bool again) {
     m_open = false;
-    bool synced = true;
-    for (const std::wstring& root : {m_side1Root, m_side2Root}) {
-        if (DWORD error = platform::SyncFileSystem(root); error != ERROR_SUCCESS) {
-            LogErrorEvent(EVENT_LIST_WRITE_FAILED, root.c_str(), CSVJournal::GetMessageW(error));
-            synced = false;
-        }
-    }
+    // A batch that recorded nothing makes nothing durable: it needs no sync before it ends.
     // Unsynced copies must not be remembered: the list forgets the batch instead, and the next
     // run finds the copies equal on both sides and remembers them then.
+    const bool synced = !m_list->HasChanges() || SyncTrees();
     if (!synced || m_list->Commit() != 0) {
         m_list->RollBack();
         m_failed = true;
@@ -58,4 +53,15 @@ void CListBatch::Commit(bool again) {
     m_last = std::chrono::steady_clock::now();
     if (again)
         m_open = m_list->Begin() == 0;
+}
+
+bool CListBatch::SyncTrees() {
+    bool synced = true;
+    for (const std::wstring& root : {m_side1Root, m_side2Root}) {
+        if (DWORD error = platform::SyncFileSystem(root); error != ERROR_SUCCESS) {
+            LogErrorEvent(EVENT_LIST_WRITE_FAILED, root.c_str(), CSVJournal::GetMessageW(error));
+            synced = false;
+        }
+    }
+    return synced;
 }

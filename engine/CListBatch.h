@@ -33,6 +33,8 @@ class CListBatch {
 
   private:
     void Commit(bool again);
+    // Both trees' file systems: true when both are synced.
+    bool SyncTrees();
 
     CListControl* m_list;
     std::wstring m_side1Root;
