@@ -93,7 +93,7 @@ std::wstring ApplyNamePage(const CArgumentParser& args, CEntryOptions::USE use, 
     return {};
 }
 
-std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntry& entry,
+std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE use, CEntry& entry,
                                 const std::optional<std::wstring>& src,
                                 const std::optional<std::wstring>& dst) {
     const bool create = args.Has(L"create");
@@ -117,8 +117,14 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntry& entry,
     for (const auto& side : sides) {
         if (!side.typed)
             continue;
+        // As with cp and rsync, a one-off mirror makes its target inside an existing folder.
+        const bool mirrorTarget =
+            use == CEntryOptions::USE_MIRROR && std::wcscmp(side.key, L"dst") == 0;
+        const CPathCheck::EMake make = create         ? CPathCheck::MAKE_ALL
+                                       : mirrorTarget ? CPathCheck::MAKE_LAST
+                                                      : CPathCheck::MAKE_NONE;
         if (auto message =
-                CPathCheck::CheckDirectory(Text(entry.GetString(side.key)), side.label, create);
+                CPathCheck::CheckDirectory(Text(entry.GetString(side.key)), side.label, make);
             !message.empty())
             return message;
     }
@@ -378,7 +384,7 @@ std::wstring CEntryOptions::Apply(const CArgumentParser& args, USE use, CEntry& 
         return message;
     if (auto message = ApplyNamePage(args, use, entry); !message.empty())
         return message;
-    if (auto message = ApplyDirectoryPage(args, entry, src, dst); !message.empty())
+    if (auto message = ApplyDirectoryPage(args, use, entry, src, dst); !message.empty())
         return message;
     if (auto message = ApplyMirroringPage(args, entry); !message.empty())
         return message;

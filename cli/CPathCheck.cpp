@@ -79,7 +79,7 @@ std::wstring CPathCheck::Absolute(std::wstring_view text) {
 }
 
 std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_view label,
-                                        bool create) {
+                                        EMake make) {
     if (auto message = CCheckLogic().CheckRequired(path, label); !message.empty())
         return message;
     if (!IsAbsoluteForm(path))
@@ -92,7 +92,12 @@ std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_v
             return {};
         return FormatText(L"[%s]はディレクトリではありません。", path.c_str());
     }
-    if (!create)
+    bool parentIsDirectory = false;
+    if (make == MAKE_NONE ||
+        (make == MAKE_LAST &&
+         !(platform::PathExists(platform::ResolveLinks(platform::ParentPath(path)),
+                                &parentIsDirectory) &&
+           parentIsDirectory)))
         return FormatText(L"ディレクトリ[%s]は存在しません。", path.c_str());
     if (CW2000::CreateDirectoryReEnt(platform::ResolveLinks(path).c_str()) == 0)
         return FormatText(L"ディレクトリ[%s]が作成出来ません。", path.c_str());

@@ -20,11 +20,14 @@ class CPathCheck {
     // is returned as typed.
     [[nodiscard]] static std::wstring Absolute(std::wstring_view text);
 
+    // What CheckDirectory may make of a missing directory: nothing, its last level when the
+    // folder above it exists (a missing folder above usually means a disk not mounted), or every
+    // missing level (the settings application's question answered yes).
+    enum EMake { MAKE_NONE, MAKE_LAST, MAKE_ALL };
     // Required; an absolute or network path; a path with a date macro ("%") is accepted untested;
-    // otherwise it must be a directory (a link to one serves). A missing directory is made with
-    // its parents when `create` is set (the settings application's question answered yes).
+    // otherwise it must be a directory (a link to one serves), or is made as `make` allows.
     [[nodiscard]] static std::wstring CheckDirectory(const std::wstring& path,
-                                                     std::wstring_view label, bool create);
+                                                     std::wstring_view label, EMake make);
     // Required; an absolute or network path; it need not exist, but must not be a directory.
     [[nodiscard]] static std::wstring CheckFile(const std::wstring& path, std::wstring_view label);
     // Refuses, as a file list, a path that holds anything but one (an SQLite database or a list

@@ -29,6 +29,7 @@ constexpr wchar_t kHelp[] =
     L"削除を見分けるためのファイルリストを、組ごとにマシンルートの lists/ に残します\n"
     L"（そこに書けない時は ~/.config/Ravendel/Sorvane/lists/）。前回と別物になった\n"
     L"ディレクトリの組では --reset-list を指定して下さい。\n"
+    L"DIR2 が無い時は、その上のディレクトリがあれば作成します（無い時は --create）。\n"
     L"既定: 削除する（--removal delete）、特に高速に行う（--fastcomp）、ログなし。\n"
     L"\n"
     L"終了コード: 0 成功、1 引数の誤り、3 失敗（エラーのあった項目を含む）、130 中断した。\n"

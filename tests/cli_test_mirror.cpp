@@ -123,6 +123,24 @@ TEST_F(Mirror, OneWayWithRelativePathsAndACreatedTarget) {
     EXPECT_EQ(Read(root.File("new/two/.hidden")), "<absent>");
 }
 
+// As cp and rsync do, mirror makes its target inside an existing folder; a missing folder above
+// it usually means a disk that is not mounted, and is refused. Stored entries keep their check.
+TEST_F(Mirror, TheTargetIsMadeOnlyInsideAnExistingFolder) {
+    const std::string one = Dir("one");
+    Write(one + "/a.txt", "a");
+    SResult result = Run({"mirror", one, root.File("backup")});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(Read(root.File("backup/a.txt")), "a");
+
+    result = Run({"mirror", one, root.File("unmounted/backup")});
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_FALSE(fs::exists(root.File("unmounted")));
+
+    result = Run({"entry", "add", "--name", "e", "--src", one, "--dst", root.File("other")});
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_FALSE(fs::exists(root.File("other")));
+}
+
 TEST_F(Mirror, CtrlCStopsTheRunLikeAStopRequest) {
     const std::string one = Dir("one");
     for (int d = 0; d < 20; ++d)

@@ -83,9 +83,9 @@ TEST_F(Refusals, BadArgumentsAreRefusedWithTheirMessageAndCode) {
         // Mirror pairs.
         {{"mirror", one}, 1, "引数 DIR2 が必要です。"},
         {{"mirror", one, one}, 1, "が重なっています。"},
-        {{"mirror", one, root.File("absent")},
+        {{"mirror", one, root.File("absent/two")},
          1,
-         "ディレクトリ[" + root.File("absent") + "]は存在しません。"},
+         "ディレクトリ[" + root.File("absent/two") + "]は存在しません。"},
         {{"mirror", one, two, "--daily", "9:00"}, 1, "不明なオプションです: --daily"},
         // Entries that are not there.
         {{"run", "nope"}, 4, "エントリー[nope]が見つかりません。"},
