@@ -25,10 +25,12 @@ namespace platform {
 
 namespace {
 
+constexpr std::string_view kTempPrefix = ".sorvane-tmp-";
+
 std::string TempName() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".sorvane-tmp-";
+    std::string name(kTempPrefix);
     for (int i = 0; i < 10; ++i)
         name += kDigits[generator() % (sizeof(kDigits) - 1)];
     return name;
@@ -425,6 +427,11 @@ DWORD WriteNewFile(
     const std::function<DWORD(void* buffer, std::size_t capacity, std::size_t* got)>& read,
     const FILETIME& lastWrite) {
     return Report(WriteObject(to, failIfExists, read, lastWrite));
+}
+
+bool IsCopyTemporaryName(std::wstring_view name) {
+    return name.size() > kTempPrefix.size() &&
+           std::equal(kTempPrefix.begin(), kTempPrefix.end(), name.begin());
 }
 
 }  // namespace platform

@@ -112,6 +112,8 @@ TEST_P(Tracker, DeliversEachDirectoryRightBeforeItsSubtreeInPathOrder) {
     Touch(tree / "dir" / "f");
     Touch(tree / "dir x");
     fs::create_directory(tree / "dir-2");
+    // What a copy killed before its rename left behind is no item of the tree.
+    Touch(tree / "dir" / ".sorvane-tmp-0123456789");
     const auto written = std::chrono::sys_seconds{std::chrono::seconds{1577934245}};
     fs::last_write_time(tree / "a" / "x", std::chrono::file_clock::from_sys(written));
 

@@ -57,6 +57,7 @@ def walk(root):
     for base, dirs, names in os.walk(root):
         for name in names:
             path = os.path.join(base, name)
+            # A copy killed just before its rename leaves its temporary: no run mirrors it.
             if os.path.islink(path) or not os.path.isfile(path) or name.startswith(".sorvane-tmp-"):
                 continue
             with open(path, "rb") as f:

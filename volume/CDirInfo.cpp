@@ -8,6 +8,7 @@
 #include "CFileNameInfo.h"
 #include "CSVJournal.h"
 #include "ErrorEvent.h"
+#include "file_ops.h"
 #include "file_system.h"
 #include "last_error.h"
 
@@ -30,6 +31,8 @@ DWORD CDirInfo::List(const std::wstring& root, int noSubdirectories, CEndControl
             }
             DWORD attributes = entry->dwFileAttributes;
             if (noSubdirectories != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                continue;
+            if (platform::IsCopyTemporaryName(entry->cFileName))
                 continue;
             // An item whose path no record can hold: the directory is reported as unreadable
             // and left out on both sides, rather than the item silently missing from one.
