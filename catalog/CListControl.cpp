@@ -8,7 +8,7 @@ int CListControl::Remember(CFileAttributes&, CFileAttributes&) {
     return 0;
 }
 
-int CListControl::Lookup(CFileAttributes&, DWORD*, SListedState*) {
+int CListControl::Lookup(CFileAttributes&, SListedState*) {
     return 0;
 }
 

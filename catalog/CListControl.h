@@ -60,9 +60,9 @@ class CListControl {
     // Remembers an item that both sides hold equal now, with each side's state; an item of
     // another kind is replaced (a directory with everything below it). 0 or -1.
     virtual int Remember(CFileAttributes& side1, CFileAttributes& side2);
-    // What the list remembers of the record's relative path: 1 with `attributes` and `state`
-    // filled, 0 when it remembers nothing, -1 when it cannot tell.
-    virtual int Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state);
+    // What the list remembers of the record's relative path: 1 with `state` filled, 0 when it
+    // remembers nothing, -1 when it cannot tell.
+    virtual int Lookup(CFileAttributes& record, SListedState* state);
     // How many items (files and directories) the list remembers; -1 when it cannot tell.
     virtual std::int64_t CountRemembered();
     // Whether the open transaction holds changes (a commit of none needs nothing made durable).

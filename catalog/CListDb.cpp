@@ -82,9 +82,11 @@ constexpr const wchar_t* kDeleteSizesBelow =
     L"TBL_DIRLIST WHERE dirname = ? OR dirname LIKE ? ESCAPE '*' )";
 constexpr const wchar_t* kCountRemembered = L"SELECT COUNT(*) FROM TBL_FILELIST";
 
-// Columns `first` to `first + 3` of a state query: side 1's and side 2's time, then sizes.
+// A state query's columns from `first` on: the attribute word just before, then side 1's and
+// side 2's time, then their sizes.
 SListedState ReadState(CDataAccess& row, int first) {
     SListedState state;
+    state.Attributes = static_cast<DWORD>(row.GetInt64(first - 1));
     for (int column = first; column < first + 4; ++column) {
         if (row.IsNull(column))
             return state;
@@ -420,7 +422,7 @@ int CListDb::WriteSizes(std::int64_t index, const std::wstring& name, std::uint6
     return write.GetResult();
 }
 
-int CListDb::Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state) {
+int CListDb::Lookup(CFileAttributes& record, SListedState* state) {
     *state = SListedState{};
     if (record.GetEOF() || *record.GetFileName() == 0)
         return 0;
@@ -435,9 +437,7 @@ int CListDb::Lookup(CFileAttributes& record, DWORD* attributes, SListedState* st
     select.UseCache(&m_statements);
     if (select.Prepare(kSelectState) == SQLITE_OK && select.BindInt64(1, directory) == SQLITE_OK &&
         select.BindText(2, Key(record.GetFileName())) == SQLITE_OK && select.Fetch()) {
-        *attributes = static_cast<DWORD>(select.GetInt64(0));
         *state = ReadState(select, 1);
-        state->Attributes = *attributes;
         return 1;
     }
     if (select.GetResult() != SQLITE_OK) {
@@ -738,8 +738,7 @@ int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listin
             data.dwReserved0 = static_cast<DWORD>(states.size());
             std::copy(name.begin(), name.end(), data.cFileName);
             listing.add(&data);
-            SListedState& state = states.emplace_back(ReadState(select, 2));
-            state.Attributes = data.dwFileAttributes;
+            states.push_back(ReadState(select, 2));
         }
     }
     listing.MoveFirst();

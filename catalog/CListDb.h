@@ -77,7 +77,7 @@ class CListDb : public CListControl, public CTest, public CThreading {
     // 1 when the list holds the record's relative path, else 0.
     int IsExists(CFileAttributes& record);
     int Remember(CFileAttributes& side1, CFileAttributes& side2) override;
-    int Lookup(CFileAttributes& record, DWORD* attributes, SListedState* state) override;
+    int Lookup(CFileAttributes& record, SListedState* state) override;
     std::int64_t CountRemembered() override;
     void BindPair(const std::wstring& side1, const std::wstring& side2) override;
     bool HasChanges() override;

@@ -45,6 +45,12 @@ wchar_t Kind(CFileAttributes* record) {
     return record->IsDirectory() ? L'D' : L'F';
 }
 
+// The tree root a record's relative path starts from, with its separator.
+std::wstring RootOf(CFileAttributes* record) {
+    const std::wstring path = record->GetAbsPath();
+    return path.substr(0, path.size() - std::wcslen(record->GetRelPath()));
+}
+
 // Releases a record's lock when the scope ends, whatever way it ends.
 class CRecordLock {
   public:
@@ -223,20 +229,19 @@ int CFileOperation::TwoWay(CFileAttributes* side1, CFileAttributes* side2, bool 
         CountError();
         return -1;
     }
-    const int tolerance = m_tolerance;
     if (side1->GetKind() == EItemKind::DIRECTORY) {
         if (state == nullptr || !state->Known)
             return Remember(list, side1, side2);
         return 0;
     }
-    if (side1->IsSameVersion(side2, tolerance)) {
+    if (side1->IsSameVersion(side2, m_tolerance)) {
         if (state == nullptr || !Unchanged(side1, 1, *state) || !Unchanged(side2, 2, *state))
             return Remember(list, side1, side2);
         return 0;
     }
     // A special file holds nothing to keep a conflict copy of: the newer is made anew.
     if (side1->GetKind() == EItemKind::SPECIAL) {
-        return side1->CompFileAttribute(side2, tolerance) >= 0
+        return side1->CompFileAttribute(side2, m_tolerance) >= 0
                    ? LockedCopy(list, side1, side2, folders, true)
                    : LockedCopy(list, side2, side1, nullptr, false);
     }
@@ -293,29 +298,24 @@ int CFileOperation::SideGone(CFileAttributes* present, CFileAttributes* absent, 
 
 bool CFileOperation::TreeUnchanged(CFileAttributes* directory, int side, CListControl* list,
                                    std::int64_t* items) {
-    const std::wstring top = directory->GetAbsPath();
-    const std::wstring root = top.substr(0, top.size() - std::wcslen(directory->GetRelPath()));
+    const std::wstring root = RootOf(directory);
     std::vector<std::wstring> pending{directory->GetRelPath()};
     *items = 1;
     while (!pending.empty()) {
         const std::wstring relDir = std::move(pending.back());
         pending.pop_back();
-        CNTFSFileAttributes here(root.c_str(), relDir.c_str());
         CDirectoryList listing;
         // What cannot be read cannot be known unchanged.
-        if (listing.Open(here.GetLongPath()) != 0)
+        if (listing.Open((root + relDir).c_str()) != 0)
             return false;
         while (const WIN32_FIND_DATAW* found = listing.GetNext()) {
             CNTFSFileAttributes child(root.c_str(), relDir.c_str(), found);
             if (Excluded(&child))
                 continue;
             ++*items;
-            DWORD attributes = 0;
             SListedState state;
-            if (list == nullptr)
-                state.Known = false;
-            else if (list->Lookup(child, &attributes, &state) != 1 ||
-                     !Unchanged(&child, side, state))
+            if (list != nullptr &&
+                (list->Lookup(child, &state) != 1 || !Unchanged(&child, side, state)))
                 return false;
             if (child.GetKind() == EItemKind::DIRECTORY)
                 pending.push_back(child.GetRelPath());
@@ -340,9 +340,8 @@ int CFileOperation::PlanRemoval(CFileAttributes* record, CFileAttributes* other,
         return 0;
     }
     SPlannedRemoval removal;
-    const std::wstring path = record->GetAbsPath();
     removal.RelPath = record->GetRelPath();
-    removal.Root = path.substr(0, path.size() - removal.RelPath.size());
+    removal.Root = RootOf(record);
     // An archive's member is never back on disk.
     if (std::wcscmp(other->GetType(), L"Folder") == 0)
         removal.OtherPath = other->GetAbsPath();

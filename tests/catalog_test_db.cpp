@@ -664,11 +664,10 @@ TEST_F(ListDb, RemembersWhatEachSideHeld) {
     }
     EXPECT_EQ(paths, Paths({L"D", L"D/F.TXT", L"OLD.TXT"}));
 
-    DWORD attributes = 0;
     SListedState state;
-    EXPECT_EQ(list->Lookup(Ref(File(L"d", L"F.txt")), &attributes, &state), 1);
+    EXPECT_EQ(list->Lookup(Ref(File(L"d", L"F.txt")), &state), 1);
     EXPECT_EQ(state.Side2Size, 20u);
-    EXPECT_EQ(list->Lookup(Ref(File(L"d", L"missing")), &attributes, &state), 0);
+    EXPECT_EQ(list->Lookup(Ref(File(L"d", L"missing")), &state), 0);
     EXPECT_EQ(list->CountRemembered(), 3);
 
     // Another kind under the name replaces the directory with everything below it.
