@@ -86,20 +86,21 @@ std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_v
         return PathFormMessage(label);
     if (HasMacro(path))
         return {};
+    // Resolved as far as it exists: its parent is then the real folder above it too.
+    const std::wstring real = platform::ResolveLinks(path);
     bool isDirectory = false;
-    if (platform::PathExists(platform::ResolveLinks(path), &isDirectory)) {
+    if (platform::PathExists(real, &isDirectory)) {
         if (isDirectory)
             return {};
         return FormatText(L"[%s]はディレクトリではありません。", path.c_str());
     }
-    bool parentIsDirectory = false;
-    if (make == MAKE_NONE ||
-        (make == MAKE_LAST &&
-         !(platform::PathExists(platform::ResolveLinks(platform::ParentPath(path)),
-                                &parentIsDirectory) &&
-           parentIsDirectory)))
+    auto parentIsDirectory = [&real] {
+        bool directory = false;
+        return platform::PathExists(platform::ParentPath(real), &directory) && directory;
+    };
+    if (make == MAKE_NONE || (make == MAKE_LAST && !parentIsDirectory()))
         return FormatText(L"ディレクトリ[%s]は存在しません。", path.c_str());
-    if (CW2000::CreateDirectoryReEnt(platform::ResolveLinks(path).c_str()) == 0)
+    if (CW2000::CreateDirectoryReEnt(real.c_str()) == 0)
         return FormatText(L"ディレクトリ[%s]が作成出来ません。", path.c_str());
     return {};
 }

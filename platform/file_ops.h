@@ -56,10 +56,6 @@ namespace platform {
 // ERROR_FILE_EXISTS when `to` exists, also when it appears during the copy.
 // Refused with ERROR_NOT_SUPPORTED: what cannot be made anew (a socket; a device node when not
 // privileged; see IsCopyable). Refused with ERROR_ACCESS_DENIED: a directory as source; a
-// Whether `name` is one a copy gives its file before renaming it into place. A process killed
-// in that last step leaves such a file behind: a whole copy, never the user's, which no run
-// mirrors or removes.
-[[nodiscard]] bool IsCopyTemporaryName(std::wstring_view name);
 // directory or a read-only regular file (owner without write permission) as target, as on
 // Windows; a file in use: a source held exclusively (FileHold with share mode 0 or
 // FILE_SHARE_DELETE alone), a target held against writers (FileHold without FILE_SHARE_WRITE).
@@ -74,6 +70,10 @@ namespace platform {
 // privileged. True for anything else, also when `path` cannot be examined (CopyFile answers
 // then). Nothing is opened; the last error stays.
 [[nodiscard]] bool IsCopyable(std::wstring_view path);
+// Whether `name` is one a copy gives its file before renaming it into place. A process killed
+// in that last step leaves such a file behind: a whole copy, never the user's, which no run
+// mirrors or removes.
+[[nodiscard]] bool IsCopyTemporaryName(std::wstring_view name);
 
 // Writes a new regular file `to` from the bytes `read` hands out, with the last-write time
 // `lastWrite` and the default permissions (0666 less the umask), in place of `to` in one rename

@@ -24,6 +24,7 @@ DWORD CDirInfo::List(const std::wstring& root, int noSubdirectories, CEndControl
     try {
         CDirectoryList reader;
         reader.Open(directory.GetLongPath());
+        const std::size_t directoryLength = std::wcslen(directory.GetLongPath());
         while (const WIN32_FIND_DATAW* entry = reader.GetNext()) {
             if (stop != nullptr && stop->GetEndFlag() != 0) {
                 m_list.MoveFirst();
@@ -36,8 +37,7 @@ DWORD CDirInfo::List(const std::wstring& root, int noSubdirectories, CEndControl
                 continue;
             // An item whose path no record can hold: the directory is reported as unreadable
             // and left out on both sides, rather than the item silently missing from one.
-            if (std::wcslen(directory.GetLongPath()) + std::wcslen(entry->cFileName) >
-                CFileNameInfo::kMaxPathLength) {
+            if (directoryLength + std::wcslen(entry->cFileName) > CFileNameInfo::kMaxPathLength) {
                 SetLastError(ERROR_FILENAME_EXCED_RANGE);
                 break;
             }

@@ -410,8 +410,8 @@ int CEntryAccess::GetEntry(HKEY key) {
 const wchar_t* CEntryAccess::FindUnstorableKey(int* index) const {
     auto tooLong = [](const CPropertyItem* item) {
         return item->GetType() == CPropertyItem::PROP_STRING &&
-               platform::ToUtf16Le(static_cast<const CPropertyItemString*>(item)->Text()).size() >
-                   kValueBuffer;
+               platform::Utf16Length(static_cast<const CPropertyItemString*>(item)->Text()) >
+                   kMaxStoredUnits;
     };
     for (const SSlot& slot : m_slots) {
         if (slot.Row->stored == 0)
