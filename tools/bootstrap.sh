@@ -14,6 +14,8 @@ packages=(
   libsystemd-dev
   libgtest-dev googletest
   python3-aiosmtpd
+  qt6-base-dev xvfb xauth fonts-noto-cjk
+  gettext locales
   rsync hyperfine unison time
 )
 
