@@ -24,10 +24,6 @@ std::wstring FirstOf(Messages&&... messages) {
     return first;
 }
 
-std::wstring Label(std::wstring_view label) {
-    return std::wstring(label);
-}
-
 }  // namespace
 
 std::wstring CCheckLogic::CheckRequired(std::wstring_view text, std::wstring_view label) const {
@@ -35,7 +31,7 @@ std::wstring CCheckLogic::CheckRequired(std::wstring_view text, std::wstring_vie
         if (!IsBlank(c))
             return {};
     }
-    return FormatText(L"%sは必ず入力して下さい。", Label(label).c_str());
+    return FormatMessage("%sは必ず入力して下さい。", TranslateLabel(label).c_str());
 }
 
 std::wstring CCheckLogic::CheckTime(std::wstring_view text) const {
@@ -43,17 +39,17 @@ std::wstring CCheckLogic::CheckTime(std::wstring_view text) const {
         case TIME_OK:
             return {};
         case TIME_MALFORMED:
-            return L"時刻の書式が不正です。正しく入力して下さい。";
+            return Translate("時刻の書式が不正です。正しく入力して下さい。");
         case TIME_NO_SEPARATOR:
-            return L"区切り文字\":\"が必要です。";
+            return Translate("区切り文字\":\"が必要です。");
         case TIME_HOUR_TOO_LARGE:
-            return L"２４時以上は入力出来ません。正しく入力して下さい。";
+            return Translate("２４時以上は入力出来ません。正しく入力して下さい。");
         case TIME_MINUTE_TOO_LARGE:
-            return L"６０分以上は入力出来ません。正しく入力して下さい。";
+            return Translate("６０分以上は入力出来ません。正しく入力して下さい。");
         case TIME_TRAILING:
-            return L"末尾に不正な文字があります。正しく入力して下さい。";
+            return Translate("末尾に不正な文字があります。正しく入力して下さい。");
     }
-    return L"時刻の書式が不正です。正しく入力して下さい。";
+    return Translate("時刻の書式が不正です。正しく入力して下さい。");
 }
 
 bool CCheckLogic::ParseTime(std::wstring_view text, int* hour, int* minute) const {
@@ -69,40 +65,41 @@ bool CCheckLogic::ParseTime(std::wstring_view text, int* hour, int* minute) cons
 
 std::wstring CCheckLogic::CheckNumber(std::wstring_view text, std::wstring_view label, int min,
                                       int max) const {
-    const std::wstring name = Label(label);
+    const std::wstring name = TranslateLabel(label);
     for (wchar_t c : text) {
         if (!IsAsciiDigit(c))
-            return FormatText(L"%sは%dから%dまでの数値で入力して下さい。", name.c_str(), min, max);
+            return FormatMessage("%sは%dから%dまでの数値で入力して下さい。", name.c_str(), min,
+                                 max);
     }
     const std::int64_t value = LeadingNumber(text);
     if (value < min)
-        return FormatText(L"%sは数値が小さすぎます。%d以上の数値で入力して下さい。", name.c_str(),
-                          min);
+        return FormatMessage("%sは数値が小さすぎます。%d以上の数値で入力して下さい。", name.c_str(),
+                             min);
     if (value > max)
-        return FormatText(L"%sは数値が大きすぎます。%d以下の数値で入力して下さい。", name.c_str(),
-                          max);
+        return FormatMessage("%sは数値が大きすぎます。%d以下の数値で入力して下さい。", name.c_str(),
+                             max);
     return {};
 }
 
 std::wstring CCheckLogic::CheckList(std::wstring_view text, std::wstring_view label, int min,
                                     int max) const {
-    const std::wstring name = Label(label);
+    const std::wstring name = TranslateLabel(label);
     for (wchar_t c : text) {
         if (!IsListCharacter(c))
-            return FormatText(L"%sに指定外の文字[%c]があります。", name.c_str(), c);
+            return FormatMessage("%sに指定外の文字[%c]があります。", name.c_str(), c);
     }
     static constexpr struct {
         std::wstring_view pair;
-        const wchar_t* message;
+        const char* message;
     } kBadPairs[] = {
-        {L",,", L"%sの書式[,,]が間違っています。"},
-        {L"--", L"%sの書式[--]が間違っています。"},
-        {L",-", L"%sの書式[,-]が間違っています。"},
-        {L"-,", L"%sの書式[-,]が間違っています。"},
+        {L",,", N_("%sの書式[,,]が間違っています。")},
+        {L"--", N_("%sの書式[--]が間違っています。")},
+        {L",-", N_("%sの書式[,-]が間違っています。")},
+        {L"-,", N_("%sの書式[-,]が間違っています。")},
     };
     for (const auto& bad : kBadPairs) {
         if (text.find(bad.pair) != std::wstring_view::npos)
-            return FormatText(bad.message, name.c_str());
+            return FormatMessage(bad.message, name.c_str());
     }
 
     auto outside = [&](std::int64_t value) { return value < min || value > max; };
@@ -120,28 +117,28 @@ std::wstring CCheckLogic::CheckList(std::wstring_view text, std::wstring_view la
         }
         if (c == L',') {
             if (i == 0)
-                return FormatText(L"%sがカンマから始まっています。", name.c_str());
+                return FormatMessage("%sがカンマから始まっています。", name.c_str());
             if (i == last)
-                return FormatText(L"%sがカンマで終わっています。", name.c_str());
+                return FormatMessage("%sがカンマで終わっています。", name.c_str());
             if (outside(number))
-                return FormatText(L"%sに範囲外の数値が含まれています。", name.c_str());
+                return FormatMessage("%sに範囲外の数値が含まれています。", name.c_str());
             hyphens = 0;
         } else {
             if (i == 0)
-                return FormatText(L"%sがハイフンから始まっています。", name.c_str());
+                return FormatMessage("%sがハイフンから始まっています。", name.c_str());
             if (i == last)
-                return FormatText(L"%sがハイフンで終わっています。", name.c_str());
+                return FormatMessage("%sがハイフンで終わっています。", name.c_str());
             if (outside(number))
-                return FormatText(L"%sに範囲外の数値が含まれています。", name.c_str());
+                return FormatMessage("%sに範囲外の数値が含まれています。", name.c_str());
             if (++hyphens > 1)
-                return FormatText(L"%sにハイフンが連続している箇所が含まれています。",
-                                  name.c_str());
+                return FormatMessage("%sにハイフンが連続している箇所が含まれています。",
+                                     name.c_str());
         }
         number = 0;
         haveNumber = false;
     }
     if (haveNumber && outside(number))
-        return FormatText(L"%sに範囲外の数値が含まれています。", name.c_str());
+        return FormatMessage("%sに範囲外の数値が含まれています。", name.c_str());
     return {};
 }
 
@@ -153,7 +150,7 @@ std::wstring CCheckLogic::CheckMonthSchedule(const std::array<bool, 12>& months,
                 if (month)
                     return {};
             }
-            return L"実行する月が指定されていません。";
+            return Translate("実行する月が指定されていません。");
         },
         [&] { return CheckRequired(days, L"実行日"); },
         [&] { return CheckList(days, L"実行日", 1, 31); },
@@ -168,7 +165,7 @@ std::wstring CCheckLogic::CheckWeekSchedule(const std::array<bool, 7>& weekdays,
                 if (day)
                     return {};
             }
-            return L"実行する曜日が指定されていません。";
+            return Translate("実行する曜日が指定されていません。");
         },
         [&] { return CheckRequired(time, L"実行時間"); }, [&] { return CheckTime(time); });
 }
@@ -193,7 +190,7 @@ std::wstring CCheckLogic::CheckHourSchedule(HOUR_CHOICE choice, std::wstring_vie
 }
 
 std::wstring CCheckLogic::CheckScheduleName(std::wstring_view name) const {
-    return name.empty() ? L"スケジュール名は必ず入力して下さい。" : std::wstring();
+    return name.empty() ? Translate("スケジュール名は必ず入力して下さい。") : std::wstring();
 }
 
 std::wstring CCheckLogic::CheckMailTime(std::wstring_view time) const {

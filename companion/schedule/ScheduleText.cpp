@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text.h"
+
 bool IsAllDigits(std::wstring_view text) {
     if (text.empty())
         return false;
@@ -35,4 +37,8 @@ std::vector<std::wstring_view> SplitFields(std::wstring_view text, wchar_t separ
         fields.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+}
+
+std::wstring TranslateLabel(std::wstring_view label) {
+    return Translate(platform::ToUtf8(label).c_str());
 }

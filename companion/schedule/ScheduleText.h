@@ -1,5 +1,6 @@
 // Small text helpers of the schedule library: ASCII digits, numbers read the way the settings
-// application reads them, TAB-separated fields, and printf-style formatting of the fixed texts.
+// application reads them, TAB-separated fields, and printf-style formatting of the fixed texts
+// and of the messages shown to the user (in the user's language).
 // No state; thread-safe.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Translate.h"
 #include "WideFormat.h"
 
 [[nodiscard]] constexpr bool IsAsciiDigit(wchar_t c) {
@@ -34,3 +36,12 @@ template <class... Args>
         out.clear();
     return out;
 }
+
+// A message for the user: `format` (its Japanese text, UTF-8) in the user's language, filled in.
+template <class... Args>
+[[nodiscard]] std::wstring FormatMessage(const char* format, Args... args) {
+    return FormatText(Translate(format).c_str(), args...);
+}
+
+// A field's label, as the caller names it in Japanese, in the user's language.
+[[nodiscard]] std::wstring TranslateLabel(std::wstring_view label);

@@ -44,8 +44,8 @@ bool IsWithin(const std::wstring& inner, const std::wstring& outer) {
 }
 
 std::wstring PathFormMessage(std::wstring_view label) {
-    return FormatText(L"%sはパス名が正しくありません。絶対パスか、ＵＮＣパスで入力して下さい。",
-                      std::wstring(label).c_str());
+    return FormatMessage("%sはパス名が正しくありません。絶対パスか、ＵＮＣパスで入力して下さい。",
+                         TranslateLabel(label).c_str());
 }
 
 }  // namespace
@@ -79,7 +79,9 @@ std::wstring CPathCheck::Absolute(std::wstring_view text) {
 }
 
 std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_view label,
-                                        EMake make) {
+                                        EMake make, bool* missing) {
+    if (missing != nullptr)
+        *missing = false;
     if (auto message = CCheckLogic().CheckRequired(path, label); !message.empty())
         return message;
     if (!IsAbsoluteForm(path))
@@ -92,27 +94,34 @@ std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_v
     if (platform::PathExists(real, &isDirectory)) {
         if (isDirectory)
             return {};
-        return FormatText(L"[%s]はディレクトリではありません。", path.c_str());
+        return FormatMessage("[%s]はディレクトリではありません。", path.c_str());
     }
     auto parentIsDirectory = [&real] {
         bool directory = false;
         return platform::PathExists(platform::ParentPath(real), &directory) && directory;
     };
-    if (make == MAKE_NONE || (make == MAKE_LAST && !parentIsDirectory()))
-        return FormatText(L"ディレクトリ[%s]は存在しません。", path.c_str());
+    if (make == MAKE_NONE || (make == MAKE_LAST && !parentIsDirectory())) {
+        if (missing != nullptr)
+            *missing = true;
+        return FormatMessage("ディレクトリ[%s]は存在しません。", path.c_str());
+    }
     if (CW2000::CreateDirectoryReEnt(real.c_str()) == 0)
-        return FormatText(L"ディレクトリ[%s]が作成出来ません。", path.c_str());
+        return FormatMessage("ディレクトリ[%s]が作成出来ません。", path.c_str());
     return {};
 }
 
-std::wstring CPathCheck::CheckFile(const std::wstring& path, std::wstring_view label) {
+std::wstring CPathCheck::CheckFile(const std::wstring& path, std::wstring_view label,
+                                   bool mustExist) {
     if (auto message = CCheckLogic().CheckRequired(path, label); !message.empty())
         return message;
     if (!IsAbsoluteForm(path))
         return PathFormMessage(label);
     bool isDirectory = false;
-    if (platform::PathExists(platform::ResolveLinks(path), &isDirectory) && isDirectory)
-        return FormatText(L"[%s]はディレクトリです。", path.c_str());
+    if (!platform::PathExists(platform::ResolveLinks(path), &isDirectory))
+        return mustExist ? FormatMessage("ファイル[%s]が存在しません。", path.c_str())
+                         : std::wstring();
+    if (isDirectory)
+        return FormatMessage("[%s]はディレクトリです。", path.c_str());
     return {};
 }
 
@@ -124,7 +133,7 @@ std::wstring CPathCheck::CheckList(const std::wstring& path) {
     std::size_t got = 0;
     platform::FileReader file;
     if (file.Open(path, false) != ERROR_SUCCESS || file.Read(head.data(), head.size(), &got) != 0)
-        return FormatText(L"ファイルリスト[%s]が読めません。", path.c_str());
+        return FormatMessage("ファイルリスト[%s]が読めません。", path.c_str());
     file.Close();
     if (got == 0 || (got == head.size() && std::memcmp(head.data(), kDatabase, got) == 0))
         return {};
@@ -135,9 +144,9 @@ std::wstring CPathCheck::CheckList(const std::wstring& path) {
         // Unreadable: refused below like any other file.
     }
     // The run would replace whatever it holds with a database.
-    return FormatText(
-        L"[%s]はファイルリストではありません。ファイルリストか、存在しないファイルを指定して"
-        L"下さい。",
+    return FormatMessage(
+        "[%s]はファイルリストではありません。ファイルリストか、存在しないファイルを指定して"
+        "下さい。",
         path.c_str());
 }
 
@@ -149,9 +158,9 @@ std::wstring CPathCheck::CheckSeparate(const std::wstring& dir1, const std::wstr
     // The texts for directories still to be made; the directories themselves for a bind mount.
     if (IsWithin(one, two) || IsWithin(two, one) || platform::IsSameOrBelow(one, two) ||
         platform::IsSameOrBelow(two, one))
-        return FormatText(
-            L"ディレクトリ１[%s]とディレクトリ２[%s]が重なっています。"
-            L"同じディレクトリや、一方の中にあるディレクトリは指定出来ません。",
+        return FormatMessage(
+            "ディレクトリ１[%s]とディレクトリ２[%s]が重なっています。"
+            "同じディレクトリや、一方の中にあるディレクトリは指定出来ません。",
             dir1.c_str(), dir2.c_str());
     return {};
 }
@@ -173,8 +182,8 @@ std::wstring CPathCheck::CheckOutside(const std::wstring& file, std::wstring_vie
     for (const std::wstring* dir : {&dir1, &dir2}) {
         if (!dir->empty() && !HasMacro(*dir) &&
             (IsWithin(real, Real(*dir)) || platform::IsSameOrBelow(folder, *dir)))
-            return FormatText(L"%s[%s]はディレクトリ１、２の外に指定して下さい。",
-                              std::wstring(label).c_str(), file.c_str());
+            return FormatMessage("%s[%s]はディレクトリ１、２の外に指定して下さい。",
+                                 TranslateLabel(label).c_str(), file.c_str());
     }
     return {};
 }

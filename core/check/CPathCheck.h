@@ -1,7 +1,8 @@
 // CPathCheck: the checks of directories and files an entry names, with the settings
-// application's messages (its directory and file checks), plus the two that a command line
-// needs besides: the two directories must be separate trees, and a file the run writes (the log,
-// the file list) must lie outside both. Each check returns the message to show, or an empty text
+// application's messages (its directory and file checks), shared by its dialogs and the sorvane
+// command, plus the checks that keep a run from harming the user's files: the two directories
+// must be separate trees, a file the run writes (the log, the file list) must lie outside both,
+// and a file list must be one. Each check returns the message to show, or an empty text
 // when the value is accepted. No state; thread-safe.
 //
 //   std::wstring src = CPathCheck::Absolute(typed);
@@ -26,10 +27,15 @@ class CPathCheck {
     enum EMake { MAKE_NONE, MAKE_LAST, MAKE_ALL };
     // Required; an absolute or network path; a path with a date macro ("%") is accepted untested;
     // otherwise it must be a directory (a link to one serves), or is made as `make` allows.
+    // `*missing` (may be null) says whether the one fault is that it does not exist and was not
+    // made: a dialog then offers to make it (and checks again with MAKE_ALL).
     [[nodiscard]] static std::wstring CheckDirectory(const std::wstring& path,
-                                                     std::wstring_view label, EMake make);
-    // Required; an absolute or network path; it need not exist, but must not be a directory.
-    [[nodiscard]] static std::wstring CheckFile(const std::wstring& path, std::wstring_view label);
+                                                     std::wstring_view label, EMake make,
+                                                     bool* missing = nullptr);
+    // Required; an absolute or network path; it must not be a directory, and must exist when
+    // `mustExist`.
+    [[nodiscard]] static std::wstring CheckFile(const std::wstring& path, std::wstring_view label,
+                                                bool mustExist = false);
     // Refuses, as a file list, a path that holds anything but one (an SQLite database or a list
     // file of the old form); a missing or empty file is accepted.
     [[nodiscard]] static std::wstring CheckList(const std::wstring& path);
