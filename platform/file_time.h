@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <string>
 
 #include "win_types.h"
 
@@ -23,6 +24,15 @@ struct FileTicks {
 };
 
 [[nodiscard]] FileTicks Now();
+
+// The local time now, with the zone's offset east of UTC in minutes and its abbreviation ("JST",
+// "CET"; empty when the zone has none), all for the same instant (texts that state a zone).
+struct SLocalStamp {
+    SYSTEMTIME time{};
+    int offsetMinutes = 0;
+    std::string zone;
+};
+[[nodiscard]] SLocalStamp LocalStamp();
 
 }  // namespace platform
 

@@ -1,5 +1,6 @@
 #include "file_time.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace platform {
@@ -16,6 +17,25 @@ FileTicks FileTicks::From(const FILETIME& ft) {
 
 FileTicks FileTicks::FromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
     return FileTicks{kUnixEpoch + seconds * kPerSecond + nanoseconds / 100};
+}
+
+SLocalStamp LocalStamp() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    SLocalStamp stamp;
+    stamp.time.wYear = static_cast<WORD>(parts.tm_year + 1900);
+    stamp.time.wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    stamp.time.wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+    stamp.time.wDay = static_cast<WORD>(parts.tm_mday);
+    stamp.time.wHour = static_cast<WORD>(parts.tm_hour);
+    stamp.time.wMinute = static_cast<WORD>(parts.tm_min);
+    stamp.time.wSecond = static_cast<WORD>(std::min(parts.tm_sec, 59));
+    stamp.time.wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1'000'000);
+    stamp.offsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
+    stamp.zone = parts.tm_zone ? parts.tm_zone : "";
+    return stamp;
 }
 
 FileTicks Now() {

@@ -35,6 +35,13 @@ namespace platform {
 [[nodiscard]] std::string ToCp932(std::wstring_view text);
 [[nodiscard]] std::wstring FromCp932(std::string_view bytes);
 
+// ISO-2022-JP as mail carries it (RFC 1468): ASCII as it is, Japanese as JIS X 0208 between
+// ESC $ B and ESC ( B, with the characters Windows' Shift_JIS holds mapped as Windows maps them
+// (U+FF5E FULLWIDTH TILDE is the wave dash, circled digits are row 13). Half-width katakana
+// become their full-width forms (a voiced mark joins the letter before it); other characters
+// without a JIS X 0208 form become '?'. A text that ends in Japanese ends with ESC ( B.
+[[nodiscard]] std::string ToIso2022Jp(std::wstring_view text);
+
 // Upper case of one character in the user's default locale (C.UTF-8 when that is unknown).
 [[nodiscard]] wchar_t ToUpper(wchar_t c);
 

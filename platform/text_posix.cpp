@@ -231,3 +231,96 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// Full-width forms of the half-width katakana U+FF61..U+FF9F, in order.
+constexpr char16_t kFullWidthKana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+static_assert(sizeof(kFullWidthKana) / sizeof(kFullWidthKana[0]) == 0xFF9F - 0xFF61 + 1);
+
+bool IsHalfWidthKana(wchar_t c) {
+    return c >= 0xFF61 && c <= 0xFF9F;
+}
+
+bool IsHaRow(wchar_t c) {
+    return c >= 0x30CF && c <= 0x30DB && (c - 0x30CF) % 3 == 0;
+}
+
+// The letter with a voiced (dakuten) or semi-voiced (handakuten) mark, or 0 when it has none.
+wchar_t WithMark(wchar_t letter, wchar_t mark) {
+    if (mark == 0xFF9E) {
+        if (letter == 0x30A6)
+            return 0x30F4;
+        if ((letter >= 0x30AB && letter <= 0x30C8 && letter != 0x30C3) || IsHaRow(letter))
+            return static_cast<wchar_t>(letter + 1);
+    } else if (mark == 0xFF9F && IsHaRow(letter)) {
+        return static_cast<wchar_t>(letter + 2);
+    }
+    return 0;
+}
+
+std::wstring FullWidthKana(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsHalfWidthKana(text[i])) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const wchar_t letter = kFullWidthKana[text[i] - 0xFF61];
+        const wchar_t marked = i + 1 < text.size() ? WithMark(letter, text[i + 1]) : 0;
+        out.push_back(marked != 0 ? marked : letter);
+        i += marked != 0 ? 1 : 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+// EUC-JP-MS is JIS X 0208 (with Windows' mappings and row 13) plus 0x80 on both bytes, so its
+// two-byte characters are the ISO-2022-JP ones; its half-width katakana (0x8E) and JIS X 0212
+// (0x8F) forms have no place in ISO-2022-JP.
+std::string ToIso2022Jp(std::wstring_view text) {
+    const std::wstring wide = FullWidthKana(text);
+    const std::string_view units(reinterpret_cast<const char*>(wide.data()),
+                                 wide.size() * sizeof(wchar_t));
+    const std::string euc = Iconv("EUC-JP-MS", "WCHAR_T", units, sizeof(wchar_t));
+    std::string out;
+    out.reserve(euc.size() + 8);
+    bool kanji = false;
+    auto shift = [&out, &kanji](bool toKanji) {
+        if (kanji != toKanji)
+            out.append(toKanji ? "\x1B$B" : "\x1B(B");
+        kanji = toKanji;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(euc.data());
+    for (std::size_t i = 0; i < euc.size();) {
+        if (p[i] >= 0xA1 && p[i] <= 0xFE && i + 1 < euc.size()) {
+            shift(true);
+            out.push_back(static_cast<char>(p[i] & 0x7F));
+            out.push_back(static_cast<char>(p[i + 1] & 0x7F));
+            i += 2;
+            continue;
+        }
+        shift(false);
+        if (p[i] < 0x80) {
+            out.push_back(static_cast<char>(p[i]));
+            i += 1;
+        } else {
+            out.push_back('?');
+            i += p[i] == 0x8F ? 3 : 2;
+        }
+    }
+    shift(false);
+    return out;
+}
+
+}  // namespace platform
