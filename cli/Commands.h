@@ -22,6 +22,8 @@ int CommandStatus(const Arguments& arguments);
 // start and stop: the same request with another switch.
 int CommandStart(const Arguments& arguments);
 int CommandStop(const Arguments& arguments);
+// service start|stop|status|register|unregister|password.
+int CommandService(const Arguments& arguments);
 
 // A refused command line: the message, where help is, EXIT_USAGE.
 inline int Usage(std::wstring_view command, std::wstring_view message) {

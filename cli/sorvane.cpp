@@ -27,6 +27,8 @@ constexpr wchar_t kHelp[] =
     L"  status [ENTRY]                  エンジンが公開している各エントリーの状態を表示する\n"
     L"  start ENTRY                     エンジンにミラーリングの開始を依頼する\n"
     L"  stop ENTRY                      ミラーリングの停止を依頼する\n"
+    L"  service start|stop|status       エントリーを自動で実行するサービスを操作する\n"
+    L"  service register|unregister|password  サービスを登録する、削除する、パスワードを保存する\n"
     L"\n"
     L"ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
     L"各コマンドの説明とオプションは「sorvane <コマンド> --help」で表示されます。\n"
@@ -69,7 +71,7 @@ constexpr SCommand kEntryCommands[] = {
 
 constexpr SCommand kCommands[] = {
     {L"run", CommandRun},     {L"mirror", CommandMirror}, {L"status", CommandStatus},
-    {L"start", CommandStart}, {L"stop", CommandStop},
+    {L"start", CommandStart}, {L"stop", CommandStop},     {L"service", CommandService},
 };
 
 bool IsHelp(std::wstring_view word) {

@@ -5,6 +5,8 @@
 //       DrawProgress(platform::TerminalColumns(platform::ConsoleStream::Error));
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 enum class ConsoleStream { Output, Error };
@@ -12,5 +14,10 @@ enum class ConsoleStream { Output, Error };
 [[nodiscard]] bool IsTerminal(ConsoleStream stream);
 // Columns of the terminal behind `stream`; 0 when it is no terminal or its width is unknown.
 [[nodiscard]] int TerminalColumns(ConsoleStream stream);
+// Whether standard input is a terminal.
+[[nodiscard]] bool IsInputTerminal();
+// Reads one line from standard input into `line`, without its line break; on a terminal the
+// typed characters are not shown (a secret). False at the end of input or on a read error.
+[[nodiscard]] bool ReadHiddenLine(std::string& line);
 
 }  // namespace platform

@@ -24,6 +24,16 @@ class ChildProcess {
     // standard output and error go to that file. 0 or a Windows code.
     [[nodiscard]] DWORD Start(const std::string& program, const std::vector<std::string>& args,
                               const std::string& outputFile = {});
+    // Starts `program` without arguments as user `uid`, the way a service starts a user's
+    // program: its own session, standard input from /dev/null, no descriptor of this process but
+    // standard output and error, no blocked or ignored signal, the working folder the user's home
+    // (else "/"). For another user than this process's (only root can), the child takes that
+    // user's groups, group and user (and cannot take root back) and gets a fresh environment:
+    // HOME, USER, LOGNAME, SHELL and PATH of that user, and of this process's environment only
+    // the variables named in `keep`; for this process's own user, the environment stays. 0 or a
+    // Windows code: ERROR_NONE_MAPPED for an unknown user, else the failed step's (exec included).
+    [[nodiscard]] DWORD StartAsUser(const std::string& program, unsigned int uid,
+                                    const std::vector<std::string>& keep);
     [[nodiscard]] bool IsRunning() const { return m_pid > 0; }
     [[nodiscard]] int Pid() const { return m_pid; }
     // Exit code once it ended (128 + signal when killed); nullopt when still running at `timeout`.
