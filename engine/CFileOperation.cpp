@@ -8,6 +8,7 @@
 
 #include "CCounter.h"
 #include "CDirectoryList.h"
+#include "CDryRun.h"
 #include "CEndControl.h"
 #include "CEntryAccess.h"
 #include "CHistoryAccess.h"
@@ -92,6 +93,15 @@ CEntryAccess* CFileOperation::Entry() const {
 
 CLogFile* CFileOperation::Log() const {
     return m_control->GetLog();
+}
+
+CDryRun* CFileOperation::DryRun() const {
+    return m_control->GetDryRun();
+}
+
+void CFileOperation::Report(EDryRunAction action, wchar_t kind, std::wstring path,
+                            std::wstring other) {
+    DryRun()->Report({action, kind, std::move(path), std::move(other)});
 }
 
 bool CFileOperation::Stopping() const {
@@ -224,6 +234,8 @@ int CFileOperation::TwoWay(CFileAttributes* side1, CFileAttributes* side2, bool 
         // Neither is known to be the one the list saw: removing either could lose it.
         Log()->WriteLog(LOG_LVL_ERROR, L"ERRO (%c) Type Conflict Name = [%s]\t[%s]", Kind(side1),
                         side1->GetAbsPath(), side2->GetAbsPath());
+        if (DryRun())
+            Report(EDryRunAction::SKIP, Kind(side1), side1->GetAbsPath(), L"type-conflict");
         // What lies below the directory (on whichever side) is passed over with it.
         Filter()->Add(side1->GetRelPath(), 1, 2, 0);
         CountError();
@@ -292,6 +304,8 @@ int CFileOperation::SideGone(CFileAttributes* present, CFileAttributes* absent, 
     // The other side removed what this side has changed since: the change wins.
     Log()->WriteLog(LOG_LVL_INFO, L"KEEP (%c) %s\tChanged after its deletion on the other side",
                     Kind(present), present->GetAbsPath());
+    if (DryRun())
+        Report(EDryRunAction::SKIP, Kind(present), present->GetAbsPath(), L"changed");
     return side == 1 ? CopyAndRemember(list, present, absent, folders, 0, true)
                      : CopyAndRemember(list, present, absent, nullptr, 0, false);
 }
@@ -388,6 +402,8 @@ int CFileOperation::RemovePlanned(const SPlannedRemoval& removal, CListControl* 
         if (!same || back) {
             Log()->WriteLog(LOG_LVL_INFO, L"KEEP (%c) %s\tChanged during the run", Kind(&record),
                             record.GetAbsPath());
+            if (DryRun())
+                Report(EDryRunAction::SKIP, Kind(&record), record.GetAbsPath(), L"changed");
             return 1;
         }
         CRecordLock lock;
@@ -416,6 +432,13 @@ int CFileOperation::Conflict(CFileAttributes* side1, CFileAttributes* side2, CLi
         return -1;
     }
     const std::wstring kept = ConflictName(loser, side1Wins ? 2 : 1);
+    if (DryRun()) {
+        Report(EDryRunAction::CONFLICT, Kind(winner), loser->GetAbsPath(), kept);
+        if (m_counter)
+            m_counter->Increment(kConflicts);
+        // The loser still stands under its name; the copy's decision is the same either way.
+        return CopyAndRemember(list, winner, loser, nullptr, 0, side1Wins);
+    }
     if (DWORD error = platform::MoveWithoutReplace(loser->GetAbsPath(), kept); error != 0) {
         Log()->WriteLog(
             LOG_LVL_ERROR, L"ERRO (F) Conflict Copy Failed Name = [%s] ErrorInfo = [%d][%s]",
@@ -486,7 +509,8 @@ int CFileOperation::CopyAndRemember(CListControl* list, CFileAttributes* from, C
     // A failed copy is logged and counted where it failed; the list only learns what happened.
     if (CopyFileOrDirectory(from, to, historyFolders, overwrite) != 0)
         return 0;
-    if (list == nullptr || !m_twoWay)
+    // Nothing was copied: the target holds nothing to remember.
+    if (list == nullptr || !m_twoWay || DryRun())
         return 0;
     to->Refresh();
     return fromSide1 ? Remember(list, from, to) : Remember(list, to, from);
@@ -499,8 +523,11 @@ int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* 
             return -1;
         // What cannot be made anew here (a socket; a device node without root) is passed over:
         // examined, neither copied nor failed, and what stands on the other side stays.
-        if (from->IsSystemFile() == 1 && !platform::IsCopyable(from->GetLongPath()))
+        if (from->IsSystemFile() == 1 && !platform::IsCopyable(from->GetLongPath())) {
+            if (DryRun())
+                Report(EDryRunAction::SKIP, L'F', from->GetAbsPath(), L"not-copyable");
             return 1;
+        }
     } catch (...) {
         LogException(
             L"ERRO (F) CFileOperation::CopyFileOrDirectory Init(CheckPassFile) ErrorInfo = "
@@ -562,7 +589,9 @@ int CFileOperation::CopyFileOrDirectory(CFileAttributes* from, CFileAttributes* 
     }
 
     try {
-        if (!LinkFromHistory(from, to, historyFolders)) {
+        if (DryRun()) {
+            Report(EDryRunAction::COPY, L'F', from->GetAbsPath(), to->GetAbsPath());
+        } else if (!LinkFromHistory(from, to, historyFolders)) {
             // Through the record: an archive member brings its contents out itself. The copy
             // takes the target's place in one rename, a new file: an older generation's hard
             // link to the old target keeps the old contents, so nothing is removed first.
@@ -622,6 +651,10 @@ int CFileOperation::MakeDirectory(CFileAttributes* from, const wchar_t* toLongPa
 
 int CFileOperation::CreateNewDir(CFileAttributes* from, const wchar_t* toLongPath, FILETIME*,
                                  FILETIME*) {
+    if (DryRun()) {
+        Report(EDryRunAction::MKDIR, L'D', toLongPath);
+        return 0;
+    }
     // A directory of an archive is no directory on disk: nothing to model the new one on.
     if (std::wcscmp(from->GetType(), L"Folder") != 0) {
         if (CW2000::CreateDirectoryW(toLongPath, nullptr))
@@ -651,6 +684,9 @@ int CFileOperation::CreateNewDir(CFileAttributes* from, const wchar_t* toLongPat
 }
 
 int CFileOperation::DirSync(CFileAttributes* side1Dir, CFileAttributes* side2Dir) {
+    // A time follows the contents, which a dry run leaves as they are.
+    if (DryRun())
+        return 0;
     try {
         const int a = side1Dir->IsExists(0);
         const int b = side2Dir->IsExists(0);
@@ -710,6 +746,12 @@ int CFileOperation::RemoveFileOrDirectory(CFileAttributes* record, int allowShel
     try {
         if (IsKey(L"trush", L"True") && allowShell == 1) {
             const wchar_t kind = Kind(record);
+            if (DryRun()) {
+                Report(EDryRunAction::DELETE, kind, record->GetAbsPath());
+                if (m_counter)
+                    m_counter->Increment(kFileRemoved);
+                return 0;
+            }
             if (CW2000::TrushFile(record->GetAbsPath())) {
                 Log()->WriteLog(LOG_LVL_INFO, L"DELT (%c) %s", kind, record->GetAbsPath());
                 if (m_counter)
@@ -778,6 +820,12 @@ int CFileOperation::RemoveFileEntry(CFileAttributes* record, const wchar_t* trus
         if (isDirectory)
             Filter()->Add(record->GetAbsPath(), 1, 2, 0);
         const bool shell = trushValue != nullptr && std::wcscmp(trushValue, L"True") == 0;
+        if (DryRun()) {
+            Report(EDryRunAction::DELETE, kind, record->GetAbsPath());
+            if (m_counter)
+                m_counter->Increment(isDirectory ? kDirectoryRemoved : kFileRemoved);
+            return 0;
+        }
         const bool removed = shell
                                  ? CW2000::TrushFile(record->GetAbsPath()) != 0
                                  : (isDirectory ? CW2000::RemoveDirectoryW(record->GetLongPath())

@@ -2,7 +2,8 @@
 // matched pair of records (FileCompAndCopy), copies (or hard links from a history generation),
 // directory creation with the source's security, removal (deleted, or given to the permanent
 // shell delete when "trush" is "True"), directory time alignment (DirSync), the file-list
-// bookkeeping of each change, the entry's log lines and the counters.
+// bookkeeping of each change, the entry's log lines and the counters. In a dry run (the
+// control's CDryRun) every decision is the same, and each act is reported there instead.
 // Ownership: owns nothing; the worker keeps it by value with its CEntryControl and rebuilds both
 // when its settings change. Threads: the worker's thread only.
 //
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CDryRun.h"
 #include "CEntryControl.h"
 #include "CListControl.h"
 #include "CRemovalPlan.h"
@@ -68,6 +70,9 @@ class CFileOperation {
     [[nodiscard]] CEntryAccess* Entry() const;
     [[nodiscard]] CLogFile* Log() const;
     [[nodiscard]] bool Stopping() const;
+    // Where a run that changes nothing reports each act instead; null when it acts.
+    [[nodiscard]] CDryRun* DryRun() const;
+    void Report(EDryRunAction action, wchar_t kind, std::wstring path, std::wstring other = {});
     [[nodiscard]] bool IsKey(const wchar_t* key, const wchar_t* value) const;
     // The filter passes `record` over.
     [[nodiscard]] bool Excluded(CFileAttributes* record) const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CDirectoryList.h"
+#include "CDryRun.h"
 #include "CMirroringException.h"
 #include "CSVJournal.h"
 #include "CW2000.h"
@@ -169,7 +170,9 @@ COrderingMap* CHistoryAccess::Create(std::wstring* runDir, const wchar_t* side2P
             CW2000::AddBackslash(m_base);
             std::wstring pattern = m_base + (format != nullptr ? format : L"");
             CW2000::AddBackslash(pattern);
-            named = ExpandDirectoryMacros(pattern, time, runDir);
+            named = ExpandDirectoryMacros(pattern, time, runDir, m_dryRun == nullptr);
+            if (named == 0 && m_dryRun != nullptr && !platform::PathExists(*runDir))
+                m_dryRun->AddPlannedDirectory(*runDir);
         }
         if (named != 0) {
             LogErrorEvent(EVENT_OPERATION_FAILED, L"CHistoryAccess::Create",
@@ -225,8 +228,12 @@ int CHistoryAccess::RemoveOldHistory(int count) {
         return 0;
     while (m_folders->GetCount() >= count) {
         std::wstring folder = m_folders->GetKeyAt(0);
-        if (IsDeletable(folder))
+        if (IsDeletable(folder) && m_dryRun != nullptr) {
+            CW2000::DelBackslash(folder);
+            m_dryRun->Report({EDryRunAction::DELETE, L'D', folder, {}});
+        } else if (IsDeletable(folder)) {
             CW2000::DeleteDirectoryReEnt(folder.c_str());
+        }
         m_folders->RemoveAt(0);
     }
     return 0;
@@ -239,7 +246,7 @@ int CHistoryAccess::AddFolder(const wchar_t* path) {
 }
 
 int CHistoryAccess::SaveHistoryList(const wchar_t* side2Path, const wchar_t* objectId) {
-    if (!m_folders)
+    if (!m_folders || m_dryRun != nullptr)
         return 0;
     std::wstring base = side2Path != nullptr ? side2Path : L"";
     CW2000::AddBackslash(base);
@@ -259,8 +266,8 @@ int CHistoryAccess::SaveHistoryList(const wchar_t* side2Path, const wchar_t* obj
 }
 
 bool CHistoryAccess::DropEmptyRunFolder() {
-    return m_folders && m_runDir.size() > m_base.size() && m_runDir.starts_with(m_base) &&
-           platform::RemoveDirectory(m_runDir) == ERROR_SUCCESS;
+    return m_folders && m_dryRun == nullptr && m_runDir.size() > m_base.size() &&
+           m_runDir.starts_with(m_base) && platform::RemoveDirectory(m_runDir) == ERROR_SUCCESS;
 }
 
 int CHistoryAccess::EndRun() {

@@ -15,8 +15,10 @@
 // keeps the spelling of the line. A line that names nothing strictly below directory 2, or climbs
 // with "." or "..", is passed over: nothing outside directory 2 is ever deleted on its word.
 //
+// In a dry run (SetDryRun) nothing is made, deleted or written: the run's folder is recorded as
+// planned, and each generation a real run would delete is reported.
 // Ownership: owns the folder list, which exists from Create to EndRun of a run (null when the
-// run keeps no books). Threads: the entry's worker only.
+// run keeps no books); the dry-run report is the caller's. Threads: the entry's worker only.
 //
 //   std::wstring runDir;
 //   COrderingMap* folders = history.Create(&runDir, side2, format, now, objectId);
@@ -35,6 +37,8 @@
 
 #include "COrderingMap.h"
 #include "win_types.h"
+
+class CDryRun;
 
 class CHistoryAccess {
   public:
@@ -69,6 +73,8 @@ class CHistoryAccess {
     bool DropEmptyRunFolder();
     // Drops the list. 0.
     int EndRun();
+    // Null: the runs act.
+    void SetDryRun(CDryRun* dryRun) { m_dryRun = dryRun; }
 
   private:
     bool LoadHistoryList(const wchar_t* objectId);
@@ -78,4 +84,5 @@ class CHistoryAccess {
     // Directory 2 with its separator, and the run's folder, as Create made them.
     std::wstring m_base;
     std::wstring m_runDir;
+    CDryRun* m_dryRun = nullptr;
 };

@@ -77,7 +77,8 @@ DWORD ExpandDateMacros(std::wstring_view text, const SYSTEMTIME& time, std::wstr
     return 0;
 }
 
-DWORD ExpandDirectoryMacros(std::wstring_view text, const SYSTEMTIME& time, std::wstring* out) {
+DWORD ExpandDirectoryMacros(std::wstring_view text, const SYSTEMTIME& time, std::wstring* out,
+                            bool make) {
     if (DWORD result = ExpandDateMacros(text, time, out); result != 0) {
         out->clear();
         return result;
@@ -88,7 +89,8 @@ DWORD ExpandDirectoryMacros(std::wstring_view text, const SYSTEMTIME& time, std:
     if (exists == 0 || (exists == -1 && GetLastError() == ERROR_PATH_NOT_FOUND)) {
         CW2000::AddBackslash(*out);
         // Made without passing a link; the levels that exist may be reached through one.
-        CW2000::CreateDirectoryReEnt(platform::ResolveLinks(*out).c_str());
+        if (make)
+            CW2000::CreateDirectoryReEnt(platform::ResolveLinks(*out).c_str());
     }
     return 0;
 }

@@ -26,9 +26,9 @@ inline constexpr std::size_t kMaxExpandedLength = 520;
                                      std::wstring* out);
 
 // As ExpandDateMacros, for a directory: when `text` held a "%" and the expanded directory is
-// missing, a separator is appended and the directory is made with its missing parents. Failing
-// to make it is not reported (the run finds out). An expansion that is too long gives
-// ERROR_FILENAME_EXCED_RANGE with `*out` empty and nothing made: a shortened path would name a
-// different directory, possibly one above the intended one.
+// missing, a separator is appended and, when `make` (a run that acts), the directory is made with
+// its missing parents. Failing to make it is not reported (the run finds out). An expansion that is
+// too long gives ERROR_FILENAME_EXCED_RANGE with `*out` empty and nothing made: a shortened path
+// would name a different directory, possibly one above the intended one.
 [[nodiscard]] DWORD ExpandDirectoryMacros(std::wstring_view text, const SYSTEMTIME& time,
-                                          std::wstring* out);
+                                          std::wstring* out, bool make = true);

@@ -129,6 +129,17 @@ DWORD SyncFileSystem(std::wstring_view path) {
     return result;
 }
 
+DWORD MakeTemporaryDirectory(std::wstring_view prefix, std::wstring* path) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = base != nullptr && *base != 0 ? base : "/tmp";
+    pattern += "/" + ToUtf8(prefix) + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return SetLastErrorFromErrno();
+    *path = FromUtf8(pattern);
+    SetLastError(ERROR_SUCCESS);
+    return ERROR_SUCCESS;
+}
+
 std::wstring ParentPath(std::wstring_view path) {
     auto pos = path.find_last_of(kPathSeparator);
     if (pos == std::wstring_view::npos)
