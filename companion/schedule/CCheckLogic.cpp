@@ -24,6 +24,16 @@ std::wstring FirstOf(Messages&&... messages) {
     return first;
 }
 
+// Empty when a box is checked, else `message` in the user's language.
+template <std::size_t N>
+std::wstring AnyChecked(const std::array<bool, N>& boxes, const char* message) {
+    for (bool box : boxes) {
+        if (box)
+            return {};
+    }
+    return Translate(message);
+}
+
 }  // namespace
 
 std::wstring CCheckLogic::CheckRequired(std::wstring_view text, std::wstring_view label) const {
@@ -143,31 +153,37 @@ std::wstring CCheckLogic::CheckList(std::wstring_view text, std::wstring_view la
 }
 
 std::wstring CCheckLogic::CheckMonthSchedule(const std::array<bool, 12>& months,
-                                             std::wstring_view days, std::wstring_view time) const {
-    return FirstOf(
-        [&]() -> std::wstring {
-            for (bool month : months) {
-                if (month)
-                    return {};
-            }
-            return Translate("実行する月が指定されていません。");
-        },
-        [&] { return CheckRequired(days, L"実行日"); },
-        [&] { return CheckList(days, L"実行日", 1, 31); },
-        [&] { return CheckRequired(time, L"実行時間"); }, [&] { return CheckTime(time); });
+                                             std::wstring_view days, std::wstring_view time,
+                                             int* field) const {
+    std::wstring message = AnyChecked(months, "実行する月が指定されていません。");
+    int which = 0;
+    if (message.empty()) {
+        which = 1;
+        message = FirstOf([&] { return CheckRequired(days, L"実行日"); },
+                          [&] { return CheckList(days, L"実行日", 1, 31); });
+    }
+    if (message.empty()) {
+        which = 2;
+        message = FirstOf([&] { return CheckRequired(time, L"実行時間"); },
+                          [&] { return CheckTime(time); });
+    }
+    if (field != nullptr)
+        *field = which;
+    return message;
 }
 
 std::wstring CCheckLogic::CheckWeekSchedule(const std::array<bool, 7>& weekdays,
-                                            std::wstring_view time) const {
-    return FirstOf(
-        [&]() -> std::wstring {
-            for (bool day : weekdays) {
-                if (day)
-                    return {};
-            }
-            return Translate("実行する曜日が指定されていません。");
-        },
-        [&] { return CheckRequired(time, L"実行時間"); }, [&] { return CheckTime(time); });
+                                            std::wstring_view time, int* field) const {
+    std::wstring message = AnyChecked(weekdays, "実行する曜日が指定されていません。");
+    int which = 0;
+    if (message.empty()) {
+        which = 1;
+        message = FirstOf([&] { return CheckRequired(time, L"実行時間"); },
+                          [&] { return CheckTime(time); });
+    }
+    if (field != nullptr)
+        *field = which;
+    return message;
 }
 
 std::wstring CCheckLogic::CheckDaySchedule(std::wstring_view time) const {

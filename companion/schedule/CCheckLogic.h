@@ -39,13 +39,15 @@ class CCheckLogic {
     [[nodiscard]] std::wstring CheckList(std::wstring_view text, std::wstring_view label, int min,
                                          int max) const;
 
-    // Monthly tab: a month checked, the day list (1-31), the time.
+    // Monthly tab: a month checked, the day list (1-31), the time. `*field` (may be null) gets
+    // the refused field when there is a message: 0 the months, 1 the day list, 2 the time.
     [[nodiscard]] std::wstring CheckMonthSchedule(const std::array<bool, 12>& months,
-                                                  std::wstring_view days,
-                                                  std::wstring_view time) const;
-    // Weekly tab: a weekday checked, the time.
+                                                  std::wstring_view days, std::wstring_view time,
+                                                  int* field = nullptr) const;
+    // Weekly tab: a weekday checked, the time. `*field` as above: 0 the weekdays, 1 the time.
     [[nodiscard]] std::wstring CheckWeekSchedule(const std::array<bool, 7>& weekdays,
-                                                 std::wstring_view time) const;
+                                                 std::wstring_view time,
+                                                 int* field = nullptr) const;
     // Daily tab: the time.
     [[nodiscard]] std::wstring CheckDaySchedule(std::wstring_view time) const;
     // Hourly tab: nothing for every minute; n (0-59) or the minute list (0-59) for the others.

@@ -1,0 +1,84 @@
+#include "CScheduleTab.h"
+
+#include <QLabel>
+
+#include "CEntry.h"
+#include "ScheduleText.h"
+
+namespace {
+
+std::wstring Stored(CEntry* entry, const wchar_t* key, int index) {
+    const wchar_t* text = entry->GetString(key, index);
+    return text != nullptr ? text : L"";
+}
+
+}  // namespace
+
+CScheduleTab::CScheduleTab(SCHEDULE_KIND kind, QWidget* parent)
+    : CCheckDialog(parent), m_kind(kind), m_problemLabel(new QLabel(this)) {
+    EmbedAsPage();
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_problemLabel->hide();
+}
+
+void CScheduleTab::Load() {
+    Mark({});
+    m_showsOwnSlot = false;
+    CEntry* entry = Entry();
+    if (entry == nullptr || Index() >= entry->GetCount(L"schedulename")) {
+        ShowDefaults();
+        return;
+    }
+    // Reading an item past the end would append one; the count above keeps to stored slots.
+    const std::wstring interval = Stored(entry, L"interval", Index());
+    if (ReadScheduleKind(interval) != m_kind) {
+        ShowDefaults();
+        return;
+    }
+    m_stored = {Stored(entry, L"timer", Index()), interval, Stored(entry, L"input", Index())};
+    if (!ShowStored(m_stored.input, m_stored.timer)) {
+        ShowDefaults();
+        Mark(
+            {FormatMessage("保存されているスケジュールの設定[%s]が読めません。設定し直して下さい。",
+                           m_stored.input.c_str()),
+             nullptr});
+    } else if (!m_stored.input.empty()) {
+        // A new slot's empty state is no stored fault: the check says so when the user leaves.
+        Mark(FindProblem());
+    }
+    m_asShown = MakeSlot();
+    m_showsOwnSlot = true;
+}
+
+int CScheduleTab::Store(int index, const std::wstring& name) {
+    if (Entry() == nullptr)
+        return 0;
+    SScheduleSlot slot = MakeSlot();
+    if (m_showsOwnSlot && slot.timer == m_asShown.timer && slot.input == m_asShown.input)
+        slot = m_stored;
+    (void)Entry()->SetTimerAt(index, name.c_str(), slot.timer.c_str(), slot.input.c_str(),
+                              slot.interval.c_str());  // null only for a full list: not a new slot
+    return 0;
+}
+
+int CScheduleTab::Validate() {
+    const SProblem problem = FindProblem();
+    Mark(problem);
+    if (problem.Message.empty())
+        return 0;
+    (void)Check().Accept(problem.Message);
+    if (problem.Field != nullptr)
+        problem.Field->setFocus();
+    return -1;
+}
+
+void CScheduleTab::Mark(const SProblem& problem) {
+    if (m_marked != nullptr)
+        m_marked->setStyleSheet({});
+    m_marked = problem.Message.empty() ? nullptr : problem.Field;
+    if (m_marked != nullptr)
+        m_marked->setStyleSheet(QStringLiteral("border: 2px solid #c00000;"));
+    m_problemLabel->setText(QString::fromStdWString(problem.Message));
+    m_problemLabel->setVisible(!problem.Message.empty());
+}
