@@ -16,8 +16,10 @@
 #include "CPassFiles.h"
 #include "CPubEntry.h"
 #include "CSVJournal.h"
+#include "CSharedMemory.h"
 #include "CW2000.h"
 #include "DateMacros.h"
+#include "DebugTrace.h"
 #include "ErrorEvent.h"
 #include "TimeText.h"
 #include "account.h"
@@ -139,7 +141,44 @@ void CMirroringEngine::Pause() const {
 
 // The thread ------------------------------------------------------------------------------------
 
+int CMirroringEngine::Start() {
+    m_finished = false;
+    const int r = CThreading::Start();
+    if (r != 0)
+        m_finished = true;
+    return r;
+}
+
+bool CMirroringEngine::ClaimRow() {
+    if (GetObjectID() == nullptr)
+        return true;
+    CLock claim(GetObjectID(), L"-Claim");
+    (void)claim.Create();  // a failure shows in Lock
+    if (claim.Lock() != 0)
+        return false;
+    CSharedMemory other(GetObjectID(), static_cast<long>(CPubEntry::kSize));
+    const bool held = other.Open() == 0;
+    other.Close();
+    if (!held)
+        (void)CreatePublishMemory();  // a failure leaves the board unavailable, as it says
+    (void)claim.UnLock();
+    return !held;
+}
+
 void CMirroringEngine::run() {
+    struct SFinished {
+        std::atomic<bool>& flag;
+        ~SFinished() { flag = true; }
+    } finished{m_finished};
+    // A run from the command line holds the entry now: this worker takes over when it ends.
+    bool waited = false;
+    while (!m_publish && !m_boardUnavailable && !GetEndFlag() && !ClaimRow()) {
+        if (!waited)
+            CPutDebugLog(__FILE__, __LINE__)(L"Entry[%s] held by another process; waiting\n",
+                                             GetObjectID());
+        waited = true;
+        Sleep(1000);
+    }
     ReSetting(Now());
     while (!GetEndFlag()) {
         if (!GetBool(L"enable")) {

@@ -70,6 +70,10 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
 
     // The board row, null until the first take-over.
     [[nodiscard]] CMirroringPublish* GetPublish() const { return m_publish.get(); }
+    // Starts the worker's thread (CThreading::Start): 0 or a Windows code.
+    int Start();
+    // Whether no thread body runs: none was started, or it has returned. Any thread.
+    [[nodiscard]] bool HasFinished() const { return m_finished.load(); }
 
   protected:
     void run() override;
@@ -78,6 +82,10 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // Sets the stop flag of the thread (not the closing variant).
     void RaiseEndFlag(int flag) { CThreading::SetEndFlag(flag); }
     int MakeTrackers();
+    // Makes this worker's board row unless another process (a sorvane run) holds the entry's
+    // row: false then. Under the entry's claim lock, which that process takes too, so that the
+    // entry never has two workers at once.
+    bool ClaimRow();
     // Refuses (event and log line) a run whose directory 1 and directory 2 `side2` are one
     // directory or one inside the other.
     bool Overlap(const std::wstring& side2);
@@ -149,4 +157,5 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     std::atomic<int> m_runs{0};
     std::atomic<int> m_lastResult{0};
     std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_finished{true};
 };

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cwchar>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "CCrypt.h"
+#include "CLock.h"
 #include "COrderingMapLock.h"
 #include "DebugTrace.h"
 #include "Security.h"
@@ -85,6 +87,20 @@ LONG DeleteEntryKeys(HKEY key) {
     return ERROR_SUCCESS;
 }
 
+// The time text for a new "lastsetting". The stamp has whole seconds: a second save within the
+// same second would leave it unchanged and a running engine would miss that save, so this waits
+// for the clock to move past the stored stamp (at most ~1 s).
+std::wstring NewStamp(HKEY key) {
+    std::wstring stored;
+    (void)ReadText(key, L"lastsetting", 40, stored);
+    std::wstring now = Now();
+    for (int i = 0; i < 40 && now == stored; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = Now();
+    }
+    return now;
+}
+
 // Holds the locked map's lock for a compound operation; nothing for a map without lock.
 class CMapGuard {
   public:
@@ -101,6 +117,31 @@ class CMapGuard {
 
   private:
     COrderingMapLock* m_map;
+};
+
+// Keeps other processes' loads and saves of one user's settings out while this one reads or
+// writes them: a save rewrites every entry key one value at a time, and a load between those
+// writes would see some entries missing (an engine would then stop their workers).
+class CStoreGuard {
+  public:
+    explicit CStoreGuard(const CAccountInfo* account)
+        : m_lock(account ? account->GetStringSID() : L"", L"-IniStore") {
+        const int r =
+            m_lock.Create(account ? std::optional<unsigned>(account->GetUserId()) : std::nullopt);
+        m_held = (r == 0 || r == static_cast<int>(ERROR_FILE_NOT_FOUND)) && m_lock.Lock() == 0;
+    }
+    ~CStoreGuard() {
+        if (m_held)
+            (void)m_lock.UnLock();  // the mutex goes with its handle anyway
+    }
+    CStoreGuard(const CStoreGuard&) = delete;
+    CStoreGuard& operator=(const CStoreGuard&) = delete;
+
+    [[nodiscard]] bool Held() const { return m_held; }
+
+  private:
+    CLock m_lock;
+    bool m_held = false;
 };
 
 }  // namespace
@@ -143,6 +184,9 @@ platform::UniqueRegKey CIniControl::GetRootRegistry(const wchar_t* machineName,
 
 int CIniControl::Load(unsigned long) {
     ClearEntry();
+    const CStoreGuard guard(m_account);
+    if (!guard.Held())
+        return static_cast<int>(ERROR_TIMEOUT);
     platform::UniqueRegKey key = GetRootRegistry(nullptr, m_account);
     if (!key)
         return static_cast<int>(GetLastError());
@@ -254,6 +298,16 @@ int CIniControl::LoadEntries(HKEY key, int count) {
 }
 
 int CIniControl::Save(int flags) {
+    if (flags & (SAVE_ENTRIES | SAVE_MAIL)) {
+        // The wait for a new stamp happens before the settings are kept from other processes,
+        // so that they are kept for the writes alone (it is made again, mostly without waiting,
+        // for the stamp written).
+        if (platform::UniqueRegKey key = GetRootRegistry(nullptr, m_account))
+            (void)NewStamp(key.get());
+    }
+    const CStoreGuard guard(m_account);
+    if (!guard.Held())
+        return static_cast<int>(ERROR_TIMEOUT);
     platform::UniqueRegKey key = GetRootRegistry(nullptr, m_account);
     if (!key)
         return static_cast<int>(GetLastError());
@@ -334,15 +388,7 @@ int CIniControl::SaveEntries(HKEY key) {
 }
 
 int CIniControl::WriteLastSetting(HKEY key) {
-    // The stamp has whole seconds: a second save within the same second would leave it unchanged
-    // and a running engine would miss that save. Wait for the clock to move on (at most ~1 s).
-    std::wstring stored;
-    (void)ReadText(key, L"lastsetting", 40, stored);
-    std::wstring now = Now();
-    for (int i = 0; i < 40 && now == stored; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        now = Now();
-    }
+    const std::wstring now = NewStamp(key);
     if (LONG r = WriteText(key, L"lastsetting", now); r != ERROR_SUCCESS)
         return r;
     m_lastSetting = now;

@@ -44,11 +44,13 @@ class CIniControl {
     CIniControl& operator=(const CIniControl&) = delete;
 
     // Reads everything. 0; -1 when the settings are not usable (no password or entry count
-    // stored, the password cannot be decrypted); else the registry's code. The argument has no
-    // effect.
+    // stored, the password cannot be decrypted); ERROR_TIMEOUT when a save of another process
+    // kept the settings for more than about 3 s; else the registry's code. The argument has no
+    // effect. A load and a save never overlap, so a load sees whole saves only.
     int Load(unsigned long reserved);
     // Writes the password, the window rectangle and the parts in `flags`; with SAVE_ENTRIES or
-    // SAVE_MAIL a new "lastsetting" last. 0 or the first failure's code; with SAVE_ENTRIES,
+    // SAVE_MAIL a new "lastsetting" last. 0 or the first failure's code (ERROR_TIMEOUT, nothing
+    // written, when another process kept the settings for more than about 3 s); with SAVE_ENTRIES,
     // ERROR_INVALID_DATA and the stored entries unchanged when an entry holds a value a read
     // could not take back (CEntryAccess::FindUnstorableKey).
     int Save(int flags);
@@ -83,6 +85,11 @@ class CIniControl {
     // units, which the stored form cannot hold.
     int SetPassword(const wchar_t* password);
     [[nodiscard]] CAccountInfo* GetAccount() const { return m_account; }
+
+  protected:
+    // The entry map (keys: object identifiers; values: the CEntry objects this object owns, or
+    // null where a merge has taken one away).
+    [[nodiscard]] COrderingMap* GetEntryMap() const { return m_entries.get(); }
 
   private:
     // The user's key, created when missing; null with the code in the thread's last error.

@@ -31,10 +31,10 @@ CLock::~CLock() {
     Close();
 }
 
-int CLock::Create() {
+int CLock::Create(std::optional<unsigned> owner) {
     Close();
     auto mutex = std::make_shared<platform::NamedMutex>();
-    DWORD r = mutex->Create(m_name);
+    DWORD r = mutex->Create(m_name, owner);
     if (r != ERROR_SUCCESS && r != ERROR_ALREADY_EXISTS)
         return static_cast<int>(r);
     m_mutex = std::move(mutex);

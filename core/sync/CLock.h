@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "named_mutex.h"
@@ -23,8 +24,9 @@ class CLock {
     CLock& operator=(const CLock&) = default;
 
     // Opens the mutex, creating it when missing: 0 when an existing one was opened,
-    // ERROR_FILE_NOT_FOUND (2) when it was created, else a Windows code.
-    int Create();
+    // ERROR_FILE_NOT_FOUND (2) when it was created, else a Windows code. A new mutex is given to
+    // `owner` when the caller may do so (root making a user's object).
+    int Create(std::optional<unsigned> owner = {});
     // Opens an existing mutex only: 0 or a Windows code.
     int Open();
     // 0 when taken (also when its last holder died), -1 after three timeouts or a failed wait.
