@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "CCommandRequest.h"
+#include "Translate.h"
 #include "text.h"
 
 namespace {
 
-void Print(const wchar_t* text) {
-    std::fputs(platform::ToUtf8(text).c_str(), stdout);
+// `id`: a message id, shown in the user's language.
+void Print(const char* id) {
+    std::fputs(platform::ToUtf8(Translate(id)).c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -23,15 +25,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.push_back(platform::FromUtf8(argv[i]));
 
+    if (arguments.size() == 1 && arguments[0] == L"--version") {
+        std::fputs("SVCmd " SORVANE_VERSION "\n", stdout);
+        return CCommandRequest::RESULT_DONE;
+    }
     CCommandRequest request;
     if (!request.Parse(arguments)) {
-        Print(L"Usage : SVCmd /[Start|End] [Object-ID]\n\n");
-        Print(L"Start : ミラーリングを開始します。\n");
-        Print(L"End   : ミラーリングを終了します。\n");
+        Print(N_("Usage : SVCmd /[Start|End] [Object-ID]\n\n"));
+        Print(N_("Start : ミラーリングを開始します。\n"));
+        Print(N_("End   : ミラーリングを終了します。\n"));
         return CCommandRequest::RESULT_USAGE;
     }
     if (request.Place() != CCommandRequest::RESULT_DONE) {
-        Print(L"Sorvaneサービスと通信出来ません\n");
+        Print(N_("Sorvaneサービスと通信出来ません\n"));
         return CCommandRequest::RESULT_UNREACHABLE;
     }
     const bool start = request.Command() == CCommandRequest::COMMAND_START;
@@ -39,11 +45,11 @@ int main(int argc, char** argv) {
         request.Wait(start ? CCommandRequest::kStartBound : CCommandRequest::kEndBound);
     if (result == CCommandRequest::RESULT_NO_REACTION) {
         if (request.WasDisabled())
-            Print(L"エントリーの設定が無効なため、ミラーリングを開始できません\n");
+            Print(N_("エントリーの設定が無効なため、ミラーリングを開始できません\n"));
         else if (start)
-            Print(L"60秒以内にミラーリングが開始されませんでした\n");
+            Print(N_("60秒以内にミラーリングが開始されませんでした\n"));
         else
-            Print(L"600秒以内にミラーリングが終了しませんでした\n");
+            Print(N_("600秒以内にミラーリングが終了しませんでした\n"));
     }
     return result;
 }

@@ -15,7 +15,7 @@ packages=(
   libgtest-dev googletest
   python3-aiosmtpd
   qt6-base-dev xvfb xauth fonts-noto-cjk
-  gettext locales
+  gettext locales libboost-locale-dev help2man
   rsync hyperfine unison time
 )
 
