@@ -21,6 +21,7 @@
 #include "DateMacros.h"
 #include "DebugTrace.h"
 #include "ErrorEvent.h"
+#include "ListFileConversion.h"
 #include "TimeText.h"
 #include "account.h"
 #include "file_system.h"
@@ -335,7 +336,11 @@ int CMirroringEngine::MakeList() {
             // Reached without following a link, once the links of its folders are resolved.
             const std::wstring dic =
                 platform::ResolveLinks(GetString(L"dic") ? GetString(L"dic") : L"");
-            const int rebuild = CListFile::IsFileList(dic.c_str()) ? 1 : GetBool(L"recreate");
+            const int rebuild = GetBool(L"recreate");
+            // An old list comes over with what it remembers, unless a new one was asked for;
+            // one that cannot be converted stays as it is and the entry does not run.
+            if (CListFile::IsFileList(dic.c_str()) && rebuild == 0 && ConvertFileList(dic) != 0)
+                throw static_cast<int>(ERROR_INVALID_DATA);
             m_list = std::make_unique<CListDb>(dic.c_str(), rebuild, kListCapacity);
             SetBool(L"copyatempty", 1);
         } else {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "CListFile.h"
 #include "TestSupport.h"
 #include "account.h"
+#include "catalog_list_file_support.h"
 #include "engine_test_mirror.h"
 
 namespace {
@@ -229,6 +231,56 @@ TEST_F(TwoWay, ADeletionThatFailsIsAnErrorAndStaysRemembered) {
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(Read(two, "ro/f.txt"), "<absent>");
     EXPECT_EQ(Read(one, "ro/f.txt"), "<absent>");
+}
+
+// A list of the older format at the list's path comes over with what it remembered, but with
+// no state: the runs that follow remove nothing that both sides hold, nor anything it
+// remembered; once a run has seen an item equal on both sides, a deletion propagates again.
+TEST_F(TwoWay, AnOldListFileIsConvertedAndRemovesNothing) {
+    const fs::path dic = root.File("old.lst");
+    ASSERT_TRUE(catalogtest::WriteListFile(
+        dic, {L"a.txt", L"d", L"d/b.txt", L"d/e", L"one-only.txt", L"two-only.txt"}));
+    entry.SetString(L"dic", W(dic.string()).c_str());
+    for (const std::string& side : {one, two}) {
+        Write(side, "a.txt", "a");
+        Write(side, "d/b.txt", "b");
+        fs::create_directories(fs::path(side) / "d" / "e");
+    }
+    Write(one, "one-only.txt", "1");
+    Write(two, "two-only.txt", "2");
+    TakeOver();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(Run(), 0) << Log();
+        for (const std::string& side : {one, two}) {
+            EXPECT_EQ(Read(side, "a.txt"), "a");
+            EXPECT_EQ(Read(side, "d/b.txt"), "b");
+            EXPECT_TRUE(fs::is_directory(fs::path(side) / "d" / "e"));
+            EXPECT_EQ(Read(side, "one-only.txt"), "1");
+            EXPECT_EQ(Read(side, "two-only.txt"), "2");
+        }
+        EXPECT_EQ(Errors(), 0u) << Log();
+    }
+    EXPECT_FALSE(CListFile::IsFileList(W(dic.string()).c_str()));
+
+    fs::remove(fs::path(two) / "a.txt");
+    ASSERT_EQ(Run(), 0) << Log();
+    EXPECT_EQ(Read(one, "a.txt"), "<absent>");
+}
+
+// One that cannot be read whole stays as it is, and the entry does not run.
+TEST_F(TwoWay, ADamagedOldListFileStopsTheEntry) {
+    const fs::path dic = root.File("old.lst");
+    ASSERT_TRUE(catalogtest::WriteListFile(dic, {L"a.txt", L"b.txt"}));
+    std::string bytes = test::ReadFile(dic);
+    bytes[4096 + 64 + 16] = 1;  // b.txt's only piece says another follows
+    test::WriteFile(dic, bytes);
+    entry.SetString(L"dic", W(dic.string()).c_str());
+    Write(one, "a.txt", "a");
+    ASSERT_EQ(worker->SetEntry(&entry), 0);
+    EXPECT_NE(worker->ReSetting(Today()), 1);
+    EXPECT_EQ(Read(two, "a.txt"), "<absent>");
+    EXPECT_TRUE(test::ReadFile(dic) == bytes);
 }
 
 }  // namespace
