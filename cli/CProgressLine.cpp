@@ -6,6 +6,7 @@
 
 #include "CCounter.h"
 #include "ScheduleText.h"
+#include "Translate.h"
 
 namespace {
 
@@ -59,11 +60,12 @@ int CProgressLine::Width(std::wstring_view text) {
 }
 
 std::wstring CProgressLine::Live(const CCounter& counters, std::wstring_view action, int columns) {
-    std::wstring line =
-        L"調査 " + Count(counters, kExamined) + L"  コピー " + Count(counters, kCopied) +
-        L"  作成 " + Count(counters, kDirectoryCreated) + L"  削除 " +
-        std::to_wstring(counters.GetValue(kFileRemoved) + counters.GetValue(kDirectoryRemoved)) +
-        L"  エラー " + Count(counters, kErrors);
+    std::wstring line = FormatMessage(
+        "調査 %s  コピー %s  作成 %s  削除 %s  エラー %s", Count(counters, kExamined).c_str(),
+        Count(counters, kCopied).c_str(), Count(counters, kDirectoryCreated).c_str(),
+        std::to_wstring(counters.GetValue(kFileRemoved) + counters.GetValue(kDirectoryRemoved))
+            .c_str(),
+        Count(counters, kErrors).c_str());
     if (action.size() > kWorkingSuffix.size() && action.ends_with(kWorkingSuffix))
         action.remove_suffix(kWorkingSuffix.size());
     // Keep clear of the last column: a terminal that wraps there would scroll.
@@ -82,18 +84,18 @@ std::wstring CProgressLine::Live(const CCounter& counters, std::wstring_view act
 
 std::wstring CProgressLine::Summary(const CCounter& counters,
                                     std::chrono::steady_clock::duration elapsed) {
-    const std::pair<const wchar_t*, std::wstring> rows[] = {
-        {L"調べた項目", Count(counters, kExamined)},
-        {L"コピーしたファイル", Count(counters, kCopied)},
-        {L"作成したディレクトリ", Count(counters, kDirectoryCreated)},
-        {L"削除したファイル", Count(counters, kFileRemoved)},
-        {L"削除したディレクトリ", Count(counters, kDirectoryRemoved)},
-        {L"エラー", Count(counters, kErrors)},
-        {L"競合で残したファイル", Count(counters, kConflicts)},
-        {L"経過時間", FormatText(L"%.2f秒", std::chrono::duration<double>(elapsed).count())},
+    const std::pair<const char*, std::wstring> rows[] = {
+        {N_("調べた項目"), Count(counters, kExamined)},
+        {N_("コピーしたファイル"), Count(counters, kCopied)},
+        {N_("作成したディレクトリ"), Count(counters, kDirectoryCreated)},
+        {N_("削除したファイル"), Count(counters, kFileRemoved)},
+        {N_("削除したディレクトリ"), Count(counters, kDirectoryRemoved)},
+        {N_("エラー"), Count(counters, kErrors)},
+        {N_("競合で残したファイル"), Count(counters, kConflicts)},
+        {N_("経過時間"), FormatMessage("%.2f秒", std::chrono::duration<double>(elapsed).count())},
     };
     std::wstring text;
     for (const auto& [label, value] : rows)
-        text += L"  " + Padded(label, kLabelColumns) + L"：" + value + L"\n";
+        text += L"  " + Padded(Translate(label), kLabelColumns) + Translate("：") + value + L"\n";
     return text;
 }

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "FolderPaths.h"
+#include "EntryNames.h"
 #include "ScheduleText.h"
+#include "Translate.h"
 #include "file_system.h"
 #include "last_error.h"
 #include "machine_root.h"
@@ -21,17 +22,17 @@ std::wstring WithoutNewlines(std::wstring text) {
 // The machine root that cannot hold the store, named: the store's own codes would name none.
 std::wstring RootMessage() {
     const platform::MachineRoot& root = platform::GetMachineRoot();
-    return WithoutNewlines(FormatText(
-        L"マシンルート[%s]を使えません。[%s]\n"
-        L"環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。",
+    return WithoutNewlines(FormatMessage(
+        "マシンルート[%s]を使えません。[%s]\n"
+        "環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。",
         platform::FromUtf8(root.state).c_str(), platform::ErrorText(root.error).c_str()));
 }
 
-// The settings application's texts for a store that cannot be read or written.
-std::wstring StoreMessage(const wchar_t* format, DWORD code) {
+// The settings application's texts (message ids) for a store that cannot be read or written.
+std::wstring StoreMessage(const char* format, DWORD code) {
     if (platform::GetMachineRoot().error != 0)
         return RootMessage();
-    return WithoutNewlines(FormatText(format, platform::ErrorText(code).c_str()));
+    return WithoutNewlines(FormatMessage(format, platform::ErrorText(code).c_str()));
 }
 
 }  // namespace
@@ -62,13 +63,14 @@ bool CSettingsSession::Load(std::wstring* message) {
     try {
         m_settings = std::make_unique<CIniControl>();
     } catch (...) {
-        *message = StoreMessage(L"レジストリ情報をロード出来ません。[%s]\n", GetLastError());
+        *message = StoreMessage(N_("レジストリ情報をロード出来ません。[%s]\n"), GetLastError());
         return false;
     }
     // -1: nothing stored yet, which the settings application passes over in silence too.
     const int r = m_settings->Load(0);
     if (r > 0 && static_cast<DWORD>(r) != ERROR_FILE_NOT_FOUND) {
-        *message = StoreMessage(L"レジストリ情報をロード出来ません。[%s]\n", static_cast<DWORD>(r));
+        *message =
+            StoreMessage(N_("レジストリ情報をロード出来ません。[%s]\n"), static_cast<DWORD>(r));
         return false;
     }
     return true;
@@ -76,7 +78,7 @@ bool CSettingsSession::Load(std::wstring* message) {
 
 bool CSettingsSession::Save(std::wstring* message) {
     if (const int r = m_settings->Save(CIniControl::SAVE_ENTRIES); r != 0) {
-        *message = StoreMessage(L"レジストリ情報を保存出来ません。[%s]\n",
+        *message = StoreMessage(N_("レジストリ情報を保存出来ません。[%s]\n"),
                                 r > 0 ? static_cast<DWORD>(r) : GetLastError());
         return false;
     }
@@ -101,11 +103,11 @@ CEntry* CSettingsSession::Find(std::wstring_view text, std::wstring* message) co
         return named.front();
     const std::wstring shown(text);
     if (named.empty()) {
-        *message = FormatText(L"エントリー[%s]が見つかりません。", shown.c_str());
+        *message = FormatMessage("エントリー[%s]が見つかりません。", shown.c_str());
         return nullptr;
     }
-    *message = FormatText(L"名前が[%s]のエントリーが複数あります。オブジェクトIDで指定して下さい。",
-                          shown.c_str());
+    *message = FormatMessage(
+        "名前が[%s]のエントリーが複数あります。オブジェクトIDで指定して下さい。", shown.c_str());
     for (CEntry* entry : named) {
         const wchar_t* src = entry->GetString(L"src");
         const wchar_t* dst = entry->GetString(L"dst");
@@ -116,20 +118,7 @@ CEntry* CSettingsSession::Find(std::wstring_view text, std::wstring* message) co
 }
 
 std::wstring CSettingsSession::FreeListName() const {
-    const wchar_t* base = GetUserFolderPath();
-    std::wstring folder = base ? base : L"";
-    for (const wchar_t* level : {L"Ravendel", L"Sorvane", L"Dic"})
-        folder += std::wstring(level) + platform::kPathSeparator;
-    for (int n = 1;; ++n) {
-        const std::wstring candidate = folder + L"Mirror" + std::to_wstring(n) + L".lst";
-        bool used = false;
-        for (int i = 0; i < m_settings->GetEntryCount() && !used; ++i) {
-            const wchar_t* dic = m_settings->GetEntryAt(i)->GetString(L"dic");
-            used = dic != nullptr && candidate == dic;
-        }
-        if (!used)
-            return candidate;
-    }
+    return ::FreeListName(*m_settings);
 }
 
 std::wstring CSettingsSession::CheckListUnused(const std::wstring& list,
@@ -147,9 +136,9 @@ std::wstring CSettingsSession::CheckListUnused(const std::wstring& list,
         // Two entries on one list would take each other's items for deletions.
         if (platform::ResolveLinks(dic) == real || platform::IsSameOrBelow(list, dic)) {
             const wchar_t* name = other->GetString(L"name");
-            return FormatText(
-                L"ファイルリスト[%s]は、エントリー[%s]が使っています。エントリーごとに別の"
-                L"ファイルを指定して下さい。",
+            return FormatMessage(
+                "ファイルリスト[%s]は、エントリー[%s]が使っています。エントリーごとに別の"
+                "ファイルを指定して下さい。",
                 list.c_str(), name != nullptr ? name : L"");
         }
     }

@@ -14,14 +14,14 @@ namespace {
 
 constexpr wchar_t kCommand[] = L"sorvane entry add";
 
-constexpr wchar_t kHelp[] =
-    L"使い方: sorvane entry add --name NAME --src DIR1 --dst DIR2 [オプション]\n"
-    L"\n"
-    L"ミラーリングのエントリーを登録し、そのオブジェクトIDを表示します。値は設定アプリケーション\n"
-    L"と同じように確かめられます。相対パスは現在のディレクトリから絶対パスになります。\n"
-    L"スケジュールを指定しないと「スケジュール１」（実行しない: N）だけを持ち、\n"
-    L"sorvane run / sorvane start で実行します。\n"
-    L"\n";
+constexpr char kHelp[] = N_(
+    "使い方: sorvane entry add --name NAME --src DIR1 --dst DIR2 [オプション]\n"
+    "\n"
+    "ミラーリングのエントリーを登録し、そのオブジェクトIDを表示します。値は設定アプリケーション\n"
+    "と同じように確かめられます。相対パスは現在のディレクトリから絶対パスになります。\n"
+    "スケジュールを指定しないと「スケジュール１」（実行しない: N）だけを持ち、\n"
+    "sorvane run / sorvane start で実行します。\n"
+    "\n");
 
 // The settings application's list holds no more.
 constexpr int kMaxEntries = 256;
@@ -33,7 +33,7 @@ int CommandEntryAdd(const Arguments& arguments) {
     if (!args.Parse(arguments))
         return Usage(kCommand, args.Error());
     if (args.WantsHelp())
-        return Help(kHelp + CEntryOptions::Help(CEntryOptions::USE_ADD));
+        return Help(Translate(kHelp) + CEntryOptions::Help(CEntryOptions::USE_ADD));
     if (!args.ExpectOperands({}))
         return Usage(kCommand, args.Error());
 
@@ -43,7 +43,7 @@ int CommandEntryAdd(const Arguments& arguments) {
         return Fail(EXIT_SETTINGS, message);
     if (session.Settings().GetEntryCount() >= kMaxEntries)
         return Fail(EXIT_FAILED,
-                    FormatText(L"エントリーは%d個までしか登録出来ません。", kMaxEntries));
+                    FormatMessage("エントリーは%d個までしか登録出来ません。", kMaxEntries));
 
     auto entry = std::make_unique<CEntry>();
     // A new entry's first schedule; it runs only when asked until schedules are given.
@@ -73,7 +73,7 @@ int CommandEntryAdd(const Arguments& arguments) {
         entry->CheckDicFile(nullptr);
     }
     if (entry->AllocateUuid() != 0)
-        return Fail(EXIT_FAILED, L"オブジェクトIDを作成出来ません。");
+        return Fail(EXIT_FAILED, Translate("オブジェクトIDを作成出来ません。"));
     const std::wstring id = entry->GetObjectID();
     session.Settings().AddEntry(entry.release());
     if (!session.Save(&message))

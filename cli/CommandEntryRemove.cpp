@@ -12,11 +12,11 @@ namespace {
 
 constexpr wchar_t kCommand[] = L"sorvane entry remove";
 
-constexpr wchar_t kHelp[] =
-    L"使い方: sorvane entry remove ENTRY\n"
-    L"\n"
-    L"エントリーを削除します。ファイルリストとログファイルは残ります。\n"
-    L"ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n";
+constexpr char kHelp[] =
+    N_("使い方: sorvane entry remove ENTRY\n"
+       "\n"
+       "エントリーを削除します。ファイルリストとログファイルは残ります。\n"
+       "ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n");
 
 }  // namespace
 
@@ -31,6 +31,6 @@ int CommandEntryRemove(const Arguments& arguments) {
     std::wstring message;
     if (!session.Save(&message))
         return Fail(EXIT_SETTINGS, message);
-    CConsole::Out(FormatText(L"エントリー[%s]を削除しました。\n", name.c_str()));
+    CConsole::Out(FormatMessage("エントリー[%s]を削除しました。\n", name.c_str()));
     return EXIT_DONE;
 }

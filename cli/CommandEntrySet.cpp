@@ -10,13 +10,13 @@ namespace {
 
 constexpr wchar_t kCommand[] = L"sorvane entry set";
 
-constexpr wchar_t kHelp[] =
-    L"使い方: sorvane entry set ENTRY [オプション]\n"
-    L"\n"
-    L"エントリーの設定のうち、指定したものを変えます。除外（--exclude）とスケジュール\n"
-    L"（--daily など）は、指定したもので全体を置き換えます。ミラーリング方向は変えられません。\n"
-    L"ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
-    L"\n";
+constexpr char kHelp[] =
+    N_("使い方: sorvane entry set ENTRY [オプション]\n"
+       "\n"
+       "エントリーの設定のうち、指定したものを変えます。除外（--exclude）とスケジュール\n"
+       "（--daily など）は、指定したもので全体を置き換えます。ミラーリング方向は変えられません。\n"
+       "ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
+       "\n");
 
 }  // namespace
 
@@ -25,11 +25,11 @@ int CommandEntrySet(const Arguments& arguments) {
     if (!args.Parse(arguments))
         return Usage(kCommand, args.Error());
     if (args.WantsHelp())
-        return Help(kHelp + CEntryOptions::Help(CEntryOptions::USE_SET));
+        return Help(Translate(kHelp) + CEntryOptions::Help(CEntryOptions::USE_SET));
     if (!args.ExpectOperands({L"ENTRY"}))
         return Usage(kCommand, args.Error());
     if (args.Options().empty())
-        return Usage(kCommand, L"変更する設定をオプションで指定して下さい。");
+        return Usage(kCommand, Translate("変更する設定をオプションで指定して下さい。"));
 
     CSettingsSession session;
     std::wstring message;
@@ -57,6 +57,6 @@ int CommandEntrySet(const Arguments& arguments) {
     if (!session.Save(&message))
         return Fail(EXIT_SETTINGS, message);
     CConsole::Out(
-        FormatText(L"エントリー[%s]を変更しました。\n", KeyText(*stored, L"name").c_str()));
+        FormatMessage("エントリー[%s]を変更しました。\n", KeyText(*stored, L"name").c_str()));
     return EXIT_DONE;
 }

@@ -8,11 +8,11 @@ namespace {
 
 constexpr wchar_t kCommand[] = L"sorvane entry show";
 
-constexpr wchar_t kHelp[] =
-    L"使い方: sorvane entry show ENTRY\n"
-    L"\n"
-    L"エントリーの設定を表示します。ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）\n"
-    L"か名前です。\n";
+constexpr char kHelp[] =
+    N_("使い方: sorvane entry show ENTRY\n"
+       "\n"
+       "エントリーの設定を表示します。ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）\n"
+       "か名前です。\n");
 
 }  // namespace
 

@@ -11,26 +11,26 @@
 
 namespace {
 
-constexpr wchar_t kStartHelp[] =
-    L"使い方: sorvane start ENTRY\n"
-    L"\n"
-    L"エントリーを実行しているエンジンに、今すぐミラーリングを始めるよう依頼し、始まるまで\n"
-    L"待ちます（60秒まで）。ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か\n"
-    L"名前です。\n"
-    L"\n"
-    L"終了コード: 0 始まった、2 エンジンと通信出来ない、3 始まらなかった（設定が無効、または\n"
-    L"60秒以内に始まらなかった）、4 エントリーが見つからない。\n";
+constexpr char kStartHelp[] =
+    N_("使い方: sorvane start ENTRY\n"
+       "\n"
+       "エントリーを実行しているエンジンに、今すぐミラーリングを始めるよう依頼し、始まるまで\n"
+       "待ちます（60秒まで）。ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か\n"
+       "名前です。\n"
+       "\n"
+       "終了コード: 0 始まった、2 エンジンと通信出来ない、3 始まらなかった（設定が無効、または\n"
+       "60秒以内に始まらなかった）、4 エントリーが見つからない。\n");
 
-constexpr wchar_t kStopHelp[] =
-    L"使い方: sorvane stop ENTRY\n"
-    L"\n"
-    L"エントリーのミラーリングを止めるよう依頼し、止まるまで待ちます（600秒まで。処理中の\n"
-    L"ファイルは最後まで処理されます）。待機中のエントリーでは依頼が残り、次の実行を最初で\n"
-    L"止めます。ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
-    L"sorvane run / sorvane mirror の実行も止められます。\n"
-    L"\n"
-    L"終了コード: 0 止まった、2 エンジンと通信出来ない、3 600秒以内に止まらなかった、\n"
-    L"4 エントリーが見つからない。\n";
+constexpr char kStopHelp[] =
+    N_("使い方: sorvane stop ENTRY\n"
+       "\n"
+       "エントリーのミラーリングを止めるよう依頼し、止まるまで待ちます（600秒まで。処理中の\n"
+       "ファイルは最後まで処理されます）。待機中のエントリーでは依頼が残り、次の実行を最初で\n"
+       "止めます。ENTRY はオブジェクトID（大文字小文字は問わず、{} は省略可）か名前です。\n"
+       "sorvane run / sorvane mirror の実行も止められます。\n"
+       "\n"
+       "終了コード: 0 止まった、2 エンジンと通信出来ない、3 600秒以内に止まらなかった、\n"
+       "4 エントリーが見つからない。\n");
 
 int Request(const Arguments& arguments, bool start) {
     const wchar_t* command = start ? L"sorvane start" : L"sorvane stop";
@@ -38,7 +38,7 @@ int Request(const Arguments& arguments, bool start) {
     if (!args.Parse(arguments))
         return Usage(command, args.Error());
     if (args.WantsHelp())
-        return Help(start ? kStartHelp : kStopHelp);
+        return Help(Translate(start ? kStartHelp : kStopHelp));
     if (!args.ExpectOperands({L"ENTRY"}))
         return Usage(command, args.Error());
 
@@ -51,7 +51,7 @@ int Request(const Arguments& arguments, bool start) {
     std::wstring shown;
     if (const CEntry* entry = session.Find(named, &message)) {
         id = entry->GetObjectID();
-        shown = FormatText(L"エントリー[%s]", KeyText(*entry, L"name").c_str());
+        shown = FormatMessage("エントリー[%s]", KeyText(*entry, L"name").c_str());
     } else {
         // An identifier without a stored entry: a "sorvane mirror" pair, say.
         GUID guid{};
@@ -63,20 +63,20 @@ int Request(const Arguments& arguments, bool start) {
 
     CCommandRequest request;
     if (!request.Parse({start ? L"/START" : L"/END", id}))
-        return Fail(EXIT_USAGE, L"オブジェクトIDが正しくありません。");
+        return Fail(EXIT_USAGE, Translate("オブジェクトIDが正しくありません。"));
     if (request.Place() != CCommandRequest::RESULT_DONE)
-        return Fail(EXIT_UNREACHABLE, L"Sorvaneサービスと通信出来ません");
+        return Fail(EXIT_UNREACHABLE, Translate("Sorvaneサービスと通信出来ません"));
     const auto result =
         request.Wait(start ? CCommandRequest::kStartBound : CCommandRequest::kEndBound);
     if (result == CCommandRequest::RESULT_NO_REACTION) {
         if (request.WasDisabled())
-            return Fail(result, L"エントリーの設定が無効なため、ミラーリングを開始できません");
-        return Fail(result, start ? L"60秒以内にミラーリングが開始されませんでした"
-                                  : L"600秒以内にミラーリングが終了しませんでした");
+            return Fail(result,
+                        Translate("エントリーの設定が無効なため、ミラーリングを開始できません"));
+        return Fail(result, start ? Translate("60秒以内にミラーリングが開始されませんでした")
+                                  : Translate("600秒以内にミラーリングが終了しませんでした"));
     }
-    CConsole::Out(FormatText(
-        start ? L"%sのミラーリングを開始しました。\n" : L"%sのミラーリングを停止しました。\n",
-        shown.c_str()));
+    CConsole::Out(start ? FormatMessage("%sのミラーリングを開始しました。\n", shown.c_str())
+                        : FormatMessage("%sのミラーリングを停止しました。\n", shown.c_str()));
     return result;
 }
 

@@ -8,6 +8,8 @@
 
 #include "CConsole.h"
 #include "ExitCode.h"
+#include "ScheduleText.h"
+#include "Translate.h"
 
 using Arguments = std::vector<std::wstring>;
 

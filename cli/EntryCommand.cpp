@@ -3,10 +3,9 @@
 #include "CArgumentParser.h"
 
 std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,
-                                    const wchar_t* help, CSettingsSession& session,
-                                    CEntry** entry) {
+                                    const char* help, CSettingsSession& session, CEntry** entry) {
     CArgumentParser args({});
-    return OpenEntryCommand(arguments, command, help, args, session, entry);
+    return OpenEntryCommand(arguments, command, Translate(help), args, session, entry);
 }
 
 std::optional<int> OpenEntryCommand(const Arguments& arguments, const wchar_t* command,

@@ -7,6 +7,7 @@
 #include "CCheckLogic.h"
 #include "CScheduleRule.h"
 #include "ScheduleText.h"
+#include "Translate.h"
 
 namespace {
 
@@ -88,10 +89,10 @@ std::wstring ReadRaw(std::wstring_view text, SScheduleSlot* slot) {
         return {};
     }
     if (!CScheduleRule::Parse(text))
-        return FormatText(
-            L"スケジュール文字列[%s]の書式が正しくありません。"
-            L"「秒 分 時 日 月 "
-            L"曜日」の6項目か、A（常に）・N（しない）・S（起動時）で指定して下さい。",
+        return FormatMessage(
+            "スケジュール文字列[%s]の書式が正しくありません。"
+            "「秒 分 時 日 月 "
+            "曜日」の6項目か、A（常に）・N（しない）・S（起動時）で指定して下さい。",
             std::wstring(text).c_str());
     // A string that none of the editor's forms makes: no kind, so the settings application shows
     // it in none of its tabs and keeps it as it is.
@@ -146,13 +147,14 @@ std::wstring ReadScheduleOption(std::wstring_view option, std::wstring_view valu
     std::wstring bad;
     if (option == L"weekly") {
         if (!SplitAtTime(text, &left, &time))
-            return L"週単位のスケジュールは「曜日@時刻」の形で指定して下さい（例: "
-                   L"mon,fri@22:30）。";
+            return Translate(
+                "週単位のスケジュールは「曜日@時刻」の形で指定して下さい（例: "
+                "mon,fri@22:30）。");
         std::array<bool, 7> weekdays{};
         if (!ReadNameList(left, kWeekdayNames, 0, &weekdays, &bad))
-            return FormatText(
-                L"曜日[%s]が正しくありません。sun mon tue wed thu fri sat か 0～6 "
-                L"で指定して下さい。",
+            return FormatMessage(
+                "曜日[%s]が正しくありません。sun mon tue wed thu fri sat か 0～6 "
+                "で指定して下さい。",
                 bad.c_str());
         if (auto message = check.CheckWeekSchedule(weekdays, time); !message.empty())
             return message;
@@ -161,15 +163,16 @@ std::wstring ReadScheduleOption(std::wstring_view option, std::wstring_view valu
     }
     // monthly
     if (!SplitAtTime(text, &left, &time))
-        return L"月単位のスケジュールは「[月:]日@時刻」の形で指定して下さい（例: "
-               L"1,7:5,10,25-31@3:00）。";
+        return Translate(
+            "月単位のスケジュールは「[月:]日@時刻」の形で指定して下さい（例: "
+            "1,7:5,10,25-31@3:00）。");
     std::array<bool, 12> months{};
     months.fill(true);
     std::wstring_view days = left;
     if (const std::size_t colon = left.find(L':'); colon != std::wstring_view::npos) {
         if (!ReadNameList(left.substr(0, colon), kMonthNames, 1, &months, &bad))
-            return FormatText(L"月[%s]が正しくありません。1～12 か jan～dec で指定して下さい。",
-                              bad.c_str());
+            return FormatMessage("月[%s]が正しくありません。1～12 か jan～dec で指定して下さい。",
+                                 bad.c_str());
         days = left.substr(colon + 1);
     }
     if (auto message = check.CheckMonthSchedule(months, days, time); !message.empty())
