@@ -1,5 +1,7 @@
 #include "CCounter.h"
 
+#include <algorithm>
+
 CCounter::CCounter() {
     Clear();
 }
@@ -31,4 +33,13 @@ std::uint64_t CCounter::GetValue(int index) const {
 void CCounter::Clear() {
     for (auto& value : m_values)
         value.store(0, std::memory_order_relaxed);
+}
+
+void CCounter::Subtract(int index, std::uint64_t value) {
+    if (!IsCounter(index))
+        return;
+    std::uint64_t current = m_values[index].load(std::memory_order_relaxed);
+    while (!m_values[index].compare_exchange_weak(current, current - std::min(current, value),
+                                                  std::memory_order_relaxed)) {
+    }
 }

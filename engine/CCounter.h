@@ -5,7 +5,7 @@
 //
 //   counter.Increment(1);               // a file was copied
 //   report += counter.GetValue(1);
-//   counter.Clear();
+//   counter.Subtract(1, reported);   // what the report counted; later counts stay
 #pragma once
 
 #include <array>
@@ -28,6 +28,9 @@ class CCounter {
     [[nodiscard]] std::uint64_t GetValue(int index) const;
     // Every counter back to 0.
     void Clear();
+    // Takes `value` off counter `index` in one step (what a report has counted), so counts made
+    // since it was read stay for the next report. Never below 0.
+    void Subtract(int index, std::uint64_t value);
 
   private:
     static bool IsCounter(int index) { return index >= 0 && index < kCounters; }

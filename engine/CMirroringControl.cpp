@@ -9,6 +9,7 @@
 #include "CPubAccount.h"
 #include "CSVJournal.h"
 #include "CSharedMemory.h"
+#include "CStatistics.h"
 #include "DebugTrace.h"
 #include "ErrorEvent.h"
 #include "WideFormat.h"
@@ -42,6 +43,8 @@ CMirroringControl::CMirroringControl()
     : m_sid(GetAccount()->GetStringSID()), m_running(std::make_unique<COrderingMapLock>()) {}
 
 CMirroringControl::~CMirroringControl() {
+    if (m_statistics)
+        m_statistics->End();
     // Normally EndMirror has emptied it; a worker left here would still be running.
     while (m_running->GetCount() > 0) {
         std::unique_ptr<CMirroringEngine> worker(
@@ -63,8 +66,8 @@ int CMirroringControl::StartMirror() {
         return -1;
     }
     CPutDebugLog(__FILE__, __LINE__)(L"    Load Start\n");
-    // The report thread (CStatistics, over these settings and the running map) starts here.
-    return 0;
+    m_statistics = std::make_unique<CStatistics>(this, m_running.get());
+    return m_statistics->Start();
 }
 
 int CMirroringControl::Reload() {
@@ -92,7 +95,8 @@ int CMirroringControl::WatchSettings() {
     // Kept open for the life of the loop, as its holder keeps the lock's name alive.
     CLock settings(m_sid.c_str(), L"-IniAccess");
     (void)settings.Create();
-    // The report thread becomes active here.
+    if (m_statistics)
+        m_statistics->SetActive(1);
 
     CPubAccount view(header.GetAddress());
     int result = 0;
@@ -119,7 +123,8 @@ int CMirroringControl::WatchSettings() {
         std::this_thread::yield();
         std::this_thread::sleep_for(kPoll);
     }
-    // The report thread becomes inactive here.
+    if (m_statistics)
+        m_statistics->SetActive(0);
     CPutDebugLog(__FILE__, __LINE__)(L"後処理 終了コード＝[%d]\n", result);
     return result;
 }
@@ -130,7 +135,9 @@ int CMirroringControl::EndMirror() {
     // Without the lock the workers are stopped all the same: they take it only to hand over
     // settings, which no longer matters.
     const bool locked = settings.Lock() == 0;
-    // The report thread ends here, before the workers whose counters it reads.
+    // The report thread ends before the workers whose counters it reads.
+    if (m_statistics)
+        m_statistics->End();
     CPutDebugMessage(__FILE__, __LINE__)(L"終了フラグのセット", "INFO");
     m_running->Lock();
     for (int i = 0; i < m_running->GetCount(); ++i)

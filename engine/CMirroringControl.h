@@ -23,6 +23,7 @@
 
 class CMirroringEngine;
 class COrderingMapLock;
+class CStatistics;
 
 class CMirroringControl : public CMapCompare, public CIniControl {
   public:
@@ -66,7 +67,8 @@ class CMirroringControl : public CMapCompare, public CIniControl {
     std::wstring m_sid;
     // Values: CMirroringEngine*, owned. Guarded by its own lock; changed only by merges.
     std::unique_ptr<COrderingMapLock> m_running;
-    // The report thread (CStatistics) joins here: made in StartMirror, active while
-    // WatchSettings runs, ended first in EndMirror.
+    // The report thread: made in StartMirror, active while WatchSettings runs, ended first in
+    // EndMirror (and in the destructor, before the workers it reads go).
+    std::unique_ptr<CStatistics> m_statistics;
     std::atomic<bool> m_stopRequested{false};
 };

@@ -6,6 +6,7 @@
 #include "DebugTrace.h"
 #include "HeaderEncoding.h"
 #include "SocketErrorText.h"
+#include "TimeText.h"
 #include "file_time.h"
 #include "text.h"
 
@@ -68,7 +69,6 @@ std::string DotStuffed(const std::string& data) {
 }
 
 std::string DateLine() {
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const platform::SLocalStamp now = platform::LocalStamp();
@@ -76,9 +76,9 @@ std::string DateLine() {
     const int offset = now.offsetMinutes < 0 ? -now.offsetMinutes : now.offsetMinutes;
     char line[128];
     std::snprintf(line, sizeof(line), "DATE: %s, %02d %s %04d %02d:%02d:%02d %c%02d%02d",
-                  kDays[t.wDayOfWeek % 7], t.wDay, kMonths[(t.wMonth + 11) % 12], t.wYear, t.wHour,
-                  t.wMinute, t.wSecond, now.offsetMinutes < 0 ? '-' : '+', offset / 60,
-                  offset % 60);
+                  platform::ToUtf8(GetWeekString(t.wDayOfWeek % 7)).c_str(), t.wDay,
+                  kMonths[(t.wMonth + 11) % 12], t.wYear, t.wHour, t.wMinute, t.wSecond,
+                  now.offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
     std::string date = line;
     if (!now.zone.empty())
         date += " (" + now.zone + ")";

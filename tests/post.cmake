@@ -3,3 +3,9 @@ sv_test(post_test
   LIBS SVPost)
 target_compile_definitions(post_test PRIVATE
   SORVANE_SMTP_PEER="${CMAKE_CURRENT_SOURCE_DIR}/support/smtp_peer.py")
+
+sv_test(statistics_test
+  SOURCES statistics_test_report.cpp statistics_test_thread.cpp
+  LIBS SVEngineCore)
+target_compile_definitions(statistics_test PRIVATE
+  SORVANE_SMTP_PEER="${CMAKE_CURRENT_SOURCE_DIR}/support/smtp_peer.py")

@@ -1,5 +1,6 @@
 #include "ErrorEvent.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -39,4 +40,11 @@ long GetEventCounter() {
 
 void ClearEventCounter() {
     g_eventCounter.store(0, std::memory_order_relaxed);
+}
+
+void ReduceEventCounter(long counted) {
+    long current = g_eventCounter.load(std::memory_order_relaxed);
+    while (!g_eventCounter.compare_exchange_weak(current, current - std::min(current, counted),
+                                                 std::memory_order_relaxed)) {
+    }
 }

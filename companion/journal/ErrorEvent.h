@@ -15,3 +15,6 @@ void LogErrorEvent(DWORD eventId, const wchar_t* where, const wchar_t* detail);
 // Error events of this process since the last ClearEventCounter (or since the start).
 [[nodiscard]] long GetEventCounter();
 void ClearEventCounter();
+// Takes `counted` events off the count in one step (what a report has shown), so events written
+// since it was read stay for the next report. Never below 0.
+void ReduceEventCounter(long counted);
