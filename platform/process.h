@@ -47,4 +47,9 @@ class ChildProcess {
     int m_pid = -1;
 };
 
+// Starts `program` (a path) without arguments and lets it go: it runs on in a session of its own,
+// is never waited for and leaves no zombie (a short-lived go-between starts it). 0, or the
+// Windows code of a failure to make the go-between; a program that cannot be run is not seen.
+[[nodiscard]] DWORD StartDetached(const std::string& program);
+
 }  // namespace platform

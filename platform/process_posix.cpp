@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <thread>
 
@@ -89,6 +90,27 @@ void ChildProcess::Kill() {
 void ChildProcess::Interrupt() {
     if (m_pid > 0)
         kill(m_pid, SIGINT);
+}
+
+DWORD StartDetached(const std::string& program) {
+    // Everything the children use is made before the fork: after it only exec and _exit.
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const pid_t between = fork();
+    if (between < 0)
+        return SetLastErrorFromErrno(errno);
+    if (between == 0) {
+        (void)setsid();
+        const pid_t child = fork();
+        if (child == 0) {
+            execve(program.c_str(), argv, environ);
+            _exit(127);
+        }
+        _exit(child < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(between, &status, 0) < 0 && errno == EINTR) {
+    }
+    return ERROR_SUCCESS;
 }
 
 }  // namespace platform

@@ -13,10 +13,12 @@
 
 #include "CAuthorization.h"
 #include "CDuplex.h"
+#include "CPageMail.h"
 #include "CPageService.h"
 #include "CPageSetting.h"
 #include "CPageVersion.h"
 #include "HelpFile.h"
+#include "ServiceControl.h"
 #include "SettingsMessage.h"
 #include "UiText.h"
 #include "last_error.h"
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr wchar_t kUsersKey[] = L"SOFTWARE\\Ravendel\\Sorvane\\Users\\";
+constexpr wchar_t kServiceName[] = L"Sorvane";
 
 // The local socket through which a later start brings the first window to the front.
 QString RaiseServerName(const wchar_t* sid, qint64 pid) {
@@ -56,8 +59,14 @@ CMainDialog::CMainDialog(QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_entries = new CPageSetting(*m_settings, m_tabs);
-    m_mail = new QWidget(m_tabs);
-    m_service = new CPageService({}, m_tabs);
+    m_mail = new CPageMail(m_settings.get(), m_tabs);
+    const auto caption = UiText("Sorvaneの設定").toStdWString();
+    auto* self = static_cast<HWND>(this);
+    m_service =
+        new CPageService({[=] { return SVGetServiceState(self, caption.c_str(), kServiceName); },
+                          [=] { return SVStartService(self, caption.c_str(), kServiceName); },
+                          [=] { return SVStopService(self, caption.c_str(), kServiceName); }},
+                         m_tabs);
     m_tabs->addTab(m_entries, UiText("ミラーリング設定"));
     m_tabs->addTab(m_mail, UiText("メール設定"));
     m_tabs->addTab(m_service, UiText("実行と停止"));
@@ -66,12 +75,9 @@ CMainDialog::CMainDialog(QWidget* parent)
     buttons->addButton(UiText("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
     m_apply = buttons->addButton(UiText("適用(&A)"), QDialogButtonBox::ApplyRole);
-    m_apply->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &CMainDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CMainDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, &CMainDialog::Apply);
-    connect(m_entries, &CPageSetting::ModifiedChanged, this,
-            [this](bool modified) { m_apply->setEnabled(modified); });
     connect(m_entries, &CPageSetting::ShowMe, this,
             [this] { m_tabs->setCurrentWidget(m_entries); });
 
@@ -96,6 +102,7 @@ int CMainDialog::Load() {
         ShowMessage(this, text, QMessageBox::NoIcon);
     }
     m_entries->Rebuild(true);
+    m_mail->Load();
     return r;
 }
 
@@ -174,7 +181,10 @@ void CMainDialog::RestorePlace() {
 bool CMainDialog::Apply() {
     if (!m_entries->Apply())
         return false;
-    m_apply->setEnabled(m_entries->IsModified());
+    if (m_mail->IsModified() && !m_mail->Apply()) {
+        m_tabs->setCurrentWidget(m_mail);
+        return false;
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "CIniControl.h"
 
 class CDuplex;
+class CPageMail;
 class CPageService;
 class CPageSetting;
 class QLocalServer;
@@ -45,7 +46,7 @@ class CMainDialog : public QDialog {
 
     [[nodiscard]] CIniControl& Settings() { return *m_settings; }
     [[nodiscard]] CPageSetting* EntryPage() const { return m_entries; }
-    [[nodiscard]] QWidget* MailPage() const { return m_mail; }
+    [[nodiscard]] CPageMail* MailPage() const { return m_mail; }
     [[nodiscard]] CPageService* ServicePage() const { return m_service; }
     [[nodiscard]] QTabWidget* Tabs() const { return m_tabs; }
     [[nodiscard]] QPushButton* ApplyButton() const { return m_apply; }
@@ -77,7 +78,7 @@ class CMainDialog : public QDialog {
     QMenuBar* m_menu = nullptr;
     QTabWidget* m_tabs = nullptr;
     CPageSetting* m_entries = nullptr;
-    QWidget* m_mail = nullptr;
+    CPageMail* m_mail = nullptr;
     CPageService* m_service = nullptr;
     QPushButton* m_apply = nullptr;
     QRect m_normalPlace;

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "SettingsMessage.h"
 #include "UiText.h"
 
 CPageService::CPageService(SCalls calls, QWidget* parent)
@@ -47,8 +46,6 @@ void CPageService::Run(const std::function<int()>& call) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int r = call();
     QApplication::restoreOverrideCursor();
-    if (r > 0)
-        ShowErrorCode(this, static_cast<unsigned long>(r));
     if (r == 0)
         UpdateState();
 }

@@ -18,8 +18,8 @@ class CPageService : public QWidget {
         // The service's state (1 stopped, 2 start pending, 3 stop pending, 4 running,
         // 5 continue pending, 6 pause pending, 7 paused), or -1 when it cannot be asked.
         std::function<int()> State;
-        // Start or stop and wait for the end of the pending state: 0 when it got there, -1 when
-        // it ended elsewhere (no message), else a Windows code to show.
+        // Start or stop and wait for the end of the pending state: 0 when it got there, else
+        // -1 (a message was shown where there was something to say).
         std::function<int()> Start;
         std::function<int()> Stop;
     };

@@ -3,12 +3,18 @@
 #include <QMessageBox>
 
 #include "CMainDialog.h"
+#include "MessageBox.h"
 #include "SettingsMessage.h"
 #include "UiText.h"
 #include "last_error.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Messages of the library functions (service control) as message boxes of this program.
+    SetMessageBoxHandler([](HWND, const wchar_t* text, const wchar_t*) {
+        ShowMessage(QApplication::activeWindow(), QString::fromWCharArray(text),
+                    QMessageBox::Critical);
+    });
     std::unique_ptr<CMainDialog> window;
     try {
         window = std::make_unique<CMainDialog>();
