@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ScheduleText.h"
+
 CArgumentParser::CArgumentParser(std::vector<SKnownOption> known) : m_known(std::move(known)) {
     m_known.push_back({L"help", false});
 }
@@ -30,7 +32,7 @@ bool CArgumentParser::Parse(const std::vector<std::wstring>& arguments) {
             continue;
         }
         if (argument.rfind(L"--", 0) != 0) {
-            m_error = L"不明なオプションです: " + argument;
+            m_error = FormatMessage("不明なオプションです: %s", argument.c_str());
             return false;
         }
         const std::size_t equals = argument.find(L'=');
@@ -38,12 +40,12 @@ bool CArgumentParser::Parse(const std::vector<std::wstring>& arguments) {
             argument.substr(2, equals == std::wstring::npos ? equals : equals - 2);
         const SKnownOption* known = Find(name);
         if (known == nullptr) {
-            m_error = L"不明なオプションです: --" + name;
+            m_error = FormatMessage("不明なオプションです: --%s", name.c_str());
             return false;
         }
         if (!known->takesValue) {
             if (equals != std::wstring::npos) {
-                m_error = L"オプション --" + name + L" は値を取りません。";
+                m_error = FormatMessage("オプション --%s は値を取りません。", name.c_str());
                 return false;
             }
             m_options.push_back({name, L""});
@@ -54,7 +56,7 @@ bool CArgumentParser::Parse(const std::vector<std::wstring>& arguments) {
         } else if (i + 1 < arguments.size()) {
             m_options.push_back({name, arguments[++i]});
         } else {
-            m_error = L"オプション --" + name + L" には値が必要です。";
+            m_error = FormatMessage("オプション --%s には値が必要です。", name.c_str());
             return false;
         }
     }
@@ -90,11 +92,12 @@ std::optional<bool> CArgumentParser::Flag(std::wstring_view on, std::wstring_vie
 
 bool CArgumentParser::ExpectOperands(std::initializer_list<std::wstring_view> names) {
     if (m_operands.size() < names.size()) {
-        m_error = L"引数 " + std::wstring(*(names.begin() + m_operands.size())) + L" が必要です。";
+        m_error = FormatMessage("引数 %s が必要です。",
+                                std::wstring(*(names.begin() + m_operands.size())).c_str());
         return false;
     }
     if (m_operands.size() > names.size()) {
-        m_error = L"余分な引数があります: " + m_operands[names.size()];
+        m_error = FormatMessage("余分な引数があります: %s", m_operands[names.size()].c_str());
         return false;
     }
     return true;

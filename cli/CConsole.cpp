@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "ScheduleText.h"
 #include "console.h"
 #include "text.h"
 
@@ -45,8 +46,8 @@ void CConsole::Error(std::wstring_view text) {
 }
 
 void CConsole::UsageError(std::wstring_view command, std::wstring_view message) {
-    Error(std::wstring(message) + L"\n詳しくは「" + std::wstring(command) +
-          L" --help」を参照して下さい。");
+    Error(FormatMessage("%s\n詳しくは「%s --help」を参照して下さい。",
+                        std::wstring(message).c_str(), std::wstring(command).c_str()));
 }
 
 bool CConsole::CanShowLive() {

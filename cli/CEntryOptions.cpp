@@ -11,6 +11,8 @@
 #include "DeleteLimit.h"
 #include "ScheduleOption.h"
 #include "ScheduleText.h"
+#include "Translate.h"
+#include "text.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ std::wstring Text(const wchar_t* value) {
     return value ? value : L"";
 }
 
+// A field's label as the checks take it: its Japanese text (a message id), which they translate.
+std::wstring Label(const char* id) {
+    return platform::FromUtf8(id);
+}
+
 // The stored form of option `name`'s value among `choices`: the message when it is none of them.
 template <std::size_t N>
 std::wstring ReadChoice(const std::wstring& name, const std::wstring& value,
@@ -52,9 +59,9 @@ std::wstring ReadChoice(const std::wstring& name, const std::wstring& value,
         }
         names += (names.empty() ? L"" : L", ") + std::wstring(choice.first);
     }
-    return FormatText(
-        L"オプション --%s の値[%s]が正しくありません。%s のいずれかを指定して下さい。",
-        name.c_str(), value.c_str(), names.c_str());
+    return FormatMessage(
+        "オプション --%s の値[%s]が正しくありません。%s のいずれかを指定して下さい。", name.c_str(),
+        value.c_str(), names.c_str());
 }
 
 // Reads option `name` (when given) as one of `choices` and hands the stored form to `set`.
@@ -73,19 +80,19 @@ std::wstring Choice(const CArgumentParser& args, const wchar_t* name,
 
 std::wstring ApplyNamePage(const CArgumentParser& args, CEntryOptions::USE use, CEntry& entry) {
     if (auto name = args.Last(L"name")) {
-        const wchar_t* label = L"スケジュール設定名称";
+        const std::wstring label = Label(N_("スケジュール設定名称"));
         if (auto message = CCheckLogic().CheckRequired(*name, label); !message.empty())
             return message;
         if (name->size() > kMaxName)
-            return FormatText(L"%sは%d文字以内で入力して下さい。", label,
-                              static_cast<int>(kMaxName));
+            return FormatMessage("%sは%d文字以内で入力して下さい。", TranslateLabel(label).c_str(),
+                                 static_cast<int>(kMaxName));
         entry.SetString(L"name", name->c_str());
     }
     if (auto both = args.Flag(L"both", L"one-way")) {
         const wchar_t* direction = *both ? L"Both" : L"1to2";
         // As in the wizard's edit mode: the file list and history depend on it.
         if (use == CEntryOptions::USE_SET && !Is(entry.GetString(L"direction"), direction))
-            return L"登録済みのエントリーのミラーリング方向は変更出来ません。";
+            return Translate("登録済みのエントリーのミラーリング方向は変更出来ません。");
         entry.SetString(L"direction", direction);
     }
     if (auto on = args.Flag(L"enable", L"disable"))
@@ -101,8 +108,9 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
     const struct {
         const std::optional<std::wstring>& typed;
         const wchar_t* key;
-        const wchar_t* label;
-    } sides[] = {{src, L"src", L"ディレクトリ１"}, {dst, L"dst", L"ディレクトリ２"}};
+        std::wstring label;
+    } sides[] = {{src, L"src", Label(N_("ディレクトリ１"))},
+                 {dst, L"dst", Label(N_("ディレクトリ２"))}};
     // Both paths first, so that a pair that overlaps is refused before a directory is made.
     for (const auto& side : sides) {
         if (side.typed)
@@ -136,7 +144,7 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
         entry.SetInt(L"loglevel", 7);
     } else if (auto log = args.Last(L"log")) {
         const std::wstring path = CPathCheck::Absolute(*log);
-        if (auto message = CPathCheck::CheckFile(path, L"ログファイル"); !message.empty())
+        if (auto message = CPathCheck::CheckFile(path, Label(N_("ログファイル"))); !message.empty())
             return message;
         entry.SetString(L"logfile", path.c_str());
     }
@@ -152,9 +160,10 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
 
     if (auto list = args.Last(L"list")) {
         if (!twoWay)
-            return L"ファイルリストは両方向のミラーリングでのみ使います。";
+            return Translate("ファイルリストは両方向のミラーリングでのみ使います。");
         const std::wstring path = CPathCheck::Absolute(*list);
-        if (auto message = CPathCheck::CheckFile(path, L"ファイルリスト"); !message.empty())
+        if (auto message = CPathCheck::CheckFile(path, Label(N_("ファイルリスト")));
+            !message.empty())
             return message;
         if (auto message = CPathCheck::CheckList(path); !message.empty())
             return message;
@@ -162,16 +171,16 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
     }
     if (args.Has(L"reset-list")) {
         if (!twoWay)
-            return L"ファイルリストは両方向のミラーリングでのみ使います。";
+            return Translate("ファイルリストは両方向のミラーリングでのみ使います。");
         entry.SetBool(L"recreate", 1);
     }
     if (src || dst || args.HasAny({L"log", L"list"})) {
         const std::wstring one = Text(entry.GetString(L"src"));
         const std::wstring two = Text(entry.GetString(L"dst"));
         for (const auto& [key, label] :
-             {std::pair{L"logfile", L"ログファイル"}, std::pair{L"dic", L"ファイルリスト"}}) {
+             {std::pair{L"logfile", N_("ログファイル")}, std::pair{L"dic", N_("ファイルリスト")}}) {
             if (auto message =
-                    CPathCheck::CheckOutside(Text(entry.GetString(key)), label, one, two);
+                    CPathCheck::CheckOutside(Text(entry.GetString(key)), Label(label), one, two);
                 !message.empty())
                 return message;
         }
@@ -197,11 +206,11 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
         return m;
     const bool history = !Is(entry.GetString(L"dsthistory"), L"None");
     if (history && twoWay)
-        return L"履歴は片方向のミラーリングでのみ保存出来ます。";
+        return Translate("履歴は片方向のミラーリングでのみ保存出来ます。");
     if (auto count = args.Last(L"history-count")) {
         if (!history)
-            return L"履歴保持個数は、履歴を保存する時（--history）に指定して下さい。";
-        if (auto message = CCheckLogic().CheckNumber(*count, L"履歴保持個数", 0, 9999);
+            return Translate("履歴保持個数は、履歴を保存する時（--history）に指定して下さい。");
+        if (auto message = CCheckLogic().CheckNumber(*count, Label(N_("履歴保持個数")), 0, 9999);
             !message.empty())
             return message;
         entry.SetInt(L"dsthistcount", static_cast<int>(LeadingNumber(*count)));
@@ -215,7 +224,7 @@ std::wstring ApplyMirroringPage(const CArgumentParser& args, CEntry& entry) {
         !m.empty())
         return m;
     if (auto tolerance = args.Last(L"tolerance")) {
-        const wchar_t* label = L"許容する時間差";
+        const std::wstring label = Label(N_("許容する時間差"));
         const CCheckLogic check;
         if (auto message = check.CheckRequired(*tolerance, label); !message.empty())
             return message;
@@ -241,10 +250,10 @@ std::wstring ApplyMaxDelete(const CArgumentParser& args, CEntry& entry) {
         return {};
     SDeleteLimit limit;
     if (!ParseDeleteLimit(*value, &limit))
-        return FormatText(
-            L"オプション --max-delete の値[%s]が正しくありません。削除する項目の上限を、件数"
-            L"（例: 500）か、ファイルリストが覚えている項目に対する割合（例: 25%%、100%% で"
-            L"上限なし）で指定して下さい。",
+        return FormatMessage(
+            "オプション --max-delete の値[%s]が正しくありません。削除する項目の上限を、件数"
+            "（例: 500）か、ファイルリストが覚えている項目に対する割合（例: 25%%、100%% で"
+            "上限なし）で指定して下さい。",
             value->c_str());
     std::wstring stored;
     if (limit.Kind != SDeleteLimit::DEFAULT)
@@ -260,7 +269,7 @@ std::wstring ApplySchedules(const CArgumentParser& args, CEntry& entry) {
             kScheduleOptions.end())
             continue;
         if (schedules.size() == kMaxListItems)
-            return FormatText(L"スケジュールは%d個までしか指定出来ません。", kMaxListItems);
+            return FormatMessage("スケジュールは%d個までしか指定出来ません。", kMaxListItems);
         SScheduleOption schedule;
         if (auto message = ReadScheduleOption(option.name, option.value,
                                               static_cast<int>(schedules.size()) + 1, &schedule);
@@ -291,16 +300,16 @@ std::wstring ApplyExclusionPage(const CArgumentParser& args, CEntry& entry) {
             const std::size_t colon = option.value.find(L':');
             const std::wstring kind = option.value.substr(0, colon);
             if (colon == std::wstring::npos || (kind != L"file" && kind != L"path"))
-                return FormatText(
-                    L"除外の指定[%s]が正しくありません。file:パターン か path:パターン の形で"
-                    L"指定して下さい。",
+                return FormatMessage(
+                    "除外の指定[%s]が正しくありません。file:パターン か path:パターン の形で"
+                    "指定して下さい。",
                     option.value.c_str());
             const std::wstring pattern = option.value.substr(colon + 1);
-            if (auto message = CCheckLogic().CheckRequired(pattern, L"ファイル／パス名");
+            if (auto message = CCheckLogic().CheckRequired(pattern, Label(N_("ファイル／パス名")));
                 !message.empty())
                 return message;
             if (items.size() == kMaxListItems)
-                return FormatText(L"除外は%d個までしか指定出来ません。", kMaxListItems);
+                return FormatMessage("除外は%d個までしか指定出来ません。", kMaxListItems);
             items.emplace_back(kind == L"file" ? 1 : 2, pattern);
         }
         while (entry.GetCount(L"except") > 0)
@@ -321,25 +330,25 @@ std::wstring CheckStorable(const CEntry& entry) {
     const wchar_t* key = entry.FindUnstorableKey(&index);
     if (key == nullptr)
         return {};
-    static constexpr std::pair<std::wstring_view, const wchar_t*> kLabels[] = {
-        {L"timer", L"スケジュール"},
-        {L"input", L"スケジュール"},
-        {L"schedulename", L"スケジュール名"},
-        {L"except", L"除外"},
-        {L"description", L"説明"},
-        {L"src", L"ディレクトリ１"},
-        {L"dst", L"ディレクトリ２"},
-        {L"logfile", L"ログファイル"},
-        {L"dic", L"ファイルリスト"}};
+    static constexpr std::pair<std::wstring_view, const char*> kLabels[] = {
+        {L"timer", N_("スケジュール")},
+        {L"input", N_("スケジュール")},
+        {L"schedulename", N_("スケジュール名")},
+        {L"except", N_("除外")},
+        {L"description", N_("説明")},
+        {L"src", N_("ディレクトリ１")},
+        {L"dst", N_("ディレクトリ２")},
+        {L"logfile", N_("ログファイル")},
+        {L"dic", N_("ファイルリスト")}};
     std::wstring label = key;
     for (const auto& [name, text] : kLabels) {
         if (name == key)
-            label = text;
+            label = Translate(text);
     }
     if (index >= 0)
-        label += FormatText(L"（%d番目）", index + 1);
-    return FormatText(L"%sの値が長すぎるため、設定に保存出来ません。%d文字以内にして下さい。",
-                      label.c_str(), static_cast<int>(CEntryAccess::kMaxStoredUnits));
+        label += FormatMessage("（%d番目）", index + 1);
+    return FormatMessage("%sの値が長すぎるため、設定に保存出来ません。%d文字以内にして下さい。",
+                         label.c_str(), static_cast<int>(CEntryAccess::kMaxStoredUnits));
 }
 
 }  // namespace
@@ -400,79 +409,79 @@ std::wstring CEntryOptions::Apply(const CArgumentParser& args, USE use, CEntry& 
 }
 
 std::wstring CEntryOptions::Help(USE use) {
-    constexpr wchar_t kMaxDeleteHelp[] =
-        L"  --max-delete N|P%         一回の実行で削除する項目の上限: N 件、またはファイル\n"
-        L"                            リストが覚えている項目の P%（100% で上限なし）。既定:\n"
-        L"                            両方向は半分（10項目以上の時）、片方向は上限なし\n";
+    constexpr char kMaxDeleteHelp[] =
+        N_("  --max-delete N|P%         一回の実行で削除する項目の上限: N 件、またはファイル\n"
+           "                            リストが覚えている項目の P%（100% で上限なし）。既定:\n"
+           "                            両方向は半分（10項目以上の時）、片方向は上限なし\n");
     if (use == USE_RUN)
-        return std::wstring(L"オプション（この実行だけ、エントリーの設定に代えて）:\n") +
-               kMaxDeleteHelp;
+        return (Translate("オプション（この実行だけ、エントリーの設定に代えて）:\n")) +
+               Translate(kMaxDeleteHelp);
     std::wstring help;
     if (use != USE_MIRROR) {
-        help +=
-            L"名前と方向:\n"
-            L"  --name TEXT               エントリーの名前（128文字まで）\n"
-            L"  --description TEXT        説明\n"
-            L"  --enable | --disable      このミラーリングを有効にする（既定）/ 無効にする\n";
+        help += Translate(
+            "名前と方向:\n"
+            "  --name TEXT               エントリーの名前（128文字まで）\n"
+            "  --description TEXT        説明\n"
+            "  --enable | --disable      このミラーリングを有効にする（既定）/ 無効にする\n");
     } else {
-        help += L"名前と方向:\n  --name TEXT               状態表示に使う名前\n";
+        help += Translate("名前と方向:\n  --name TEXT               状態表示に使う名前\n");
     }
-    help +=
-        L"  --both | --one-way        両方向 / 片方向（ディレクトリ１⇒２、既定）。\n"
-        L"                            登録済みのエントリーの方向は変えられません\n"
-        L"ディレクトリ:\n";
+    help += Translate(
+        "  --both | --one-way        両方向 / 片方向（ディレクトリ１⇒２、既定）。\n"
+        "                            登録済みのエントリーの方向は変えられません\n"
+        "ディレクトリ:\n");
     if (use != USE_MIRROR)
-        help +=
-            L"  --src DIR                 ディレクトリ１（コピー元）\n"
-            L"  --dst DIR                 ディレクトリ２（コピー先）\n";
-    help +=
-        L"  --create                  存在しないディレクトリを作成する\n"
-        L"  --src-removable MODE      ディレクトリ１のリムーバブルメディアのエラーを\n"
-        L"  --dst-removable MODE      (ディレクトリ２の)  report: 報告する（既定） ignore: "
-        L"無視する\n";
+        help += Translate(
+            "  --src DIR                 ディレクトリ１（コピー元）\n"
+            "  --dst DIR                 ディレクトリ２（コピー先）\n");
+    help += Translate(
+        "  --create                  存在しないディレクトリを作成する\n"
+        "  --src-removable MODE      ディレクトリ１のリムーバブルメディアのエラーを\n"
+        "  --dst-removable MODE      (ディレクトリ２の)  report: 報告する（既定） ignore: "
+        "無視する\n");
     if (use != USE_MIRROR)
-        help +=
-            L"  --list FILE               ファイルリスト（両方向のみ。省略すると\n"
-            L"                            ~/.config/Ravendel/Sorvane/Dic/Mirror<n>.lst）\n";
-    help +=
-        L"  --reset-list              ファイルリストを空にして作り直す（両方向のみ）\n"
-        L"ミラーリング:\n"
-        L"  --removal MODE            消えたファイルの扱い: delete（削除する、既定）\n"
-        L"                            shell-delete（シェルの削除で消す） keep（削除しない）\n"
-        L"  --tolerance SEC           更新時間の差をこの秒数（1～30）まで同じとみなす。0: しない\n"
-        L"  --no-subdirs | --subdirs  サブディレクトリをミラーしない / する（既定）\n"
-        L"  --fastcomp | --no-fastcomp\n"
-        L"                            特に高速に行う（CPU負荷 高）/ 行わない\n"
-        L"  --empty-source MODE       コピー元が空の時: stop（中断する、既定） copy（続ける）\n";
-    help += kMaxDeleteHelp;
-    help +=
-        L"除外:\n"
-        L"  --exclude file:PATTERN    ファイル名で除外（* と ? が使えます）。繰り返し指定可\n"
-        L"  --exclude path:PATTERN    ディレクトリ１、２からの相対パス名で除外\n"
-        L"  --no-exclude              除外をすべてやめる\n"
-        L"  --hidden | --no-hidden    隠しファイル（\".\"で始まる名前）をミラーリングする（既定）/ "
-        L"しない\n"
-        L"  --system | --no-system    "
-        L"特殊ファイル（ソケット、FIFO、デバイス）を対象にする（既定）/ しない\n"
-        L"ログ:\n"
-        L"  --log FILE | --no-log     ログファイルに出力する / しない（既定）\n"
-        L"  --log-level LEVEL         all: 全てのログ（既定） errors: エラーのみ\n"
-        L"  --log-encoding ENC        unicode（UTF-16、既定） sjis\n"
-        L"履歴（片方向のみ。ディレクトリ２の下に日付のフォルダを作ってミラーする）:\n"
-        L"  --history MODE            none（既定） minute: YYYYMMDDHHMN  day: YYYYMMDD\n"
-        L"                            month: YYYYMM  weekday: Sun, Mon ...\n"
-        L"  --history-count N         履歴保持個数（0～9999）\n";
+        help += Translate(
+            "  --list FILE               ファイルリスト（両方向のみ。省略すると\n"
+            "                            ~/.config/Ravendel/Sorvane/Dic/Mirror<n>.lst）\n");
+    help += Translate(
+        "  --reset-list              ファイルリストを空にして作り直す（両方向のみ）\n"
+        "ミラーリング:\n"
+        "  --removal MODE            消えたファイルの扱い: delete（削除する、既定）\n"
+        "                            shell-delete（シェルの削除で消す） keep（削除しない）\n"
+        "  --tolerance SEC           更新時間の差をこの秒数（1～30）まで同じとみなす。0: しない\n"
+        "  --no-subdirs | --subdirs  サブディレクトリをミラーしない / する（既定）\n"
+        "  --fastcomp | --no-fastcomp\n"
+        "                            特に高速に行う（CPU負荷 高）/ 行わない\n"
+        "  --empty-source MODE       コピー元が空の時: stop（中断する、既定） copy（続ける）\n");
+    help += Translate(kMaxDeleteHelp);
+    help += Translate(
+        "除外:\n"
+        "  --exclude file:PATTERN    ファイル名で除外（* と ? が使えます）。繰り返し指定可\n"
+        "  --exclude path:PATTERN    ディレクトリ１、２からの相対パス名で除外\n"
+        "  --no-exclude              除外をすべてやめる\n"
+        "  --hidden | --no-hidden    隠しファイル（\".\"で始まる名前）をミラーリングする（既定）/ "
+        "しない\n"
+        "  --system | --no-system    "
+        "特殊ファイル（ソケット、FIFO、デバイス）を対象にする（既定）/ しない\n"
+        "ログ:\n"
+        "  --log FILE | --no-log     ログファイルに出力する / しない（既定）\n"
+        "  --log-level LEVEL         all: 全てのログ（既定） errors: エラーのみ\n"
+        "  --log-encoding ENC        unicode（UTF-16、既定） sjis\n"
+        "履歴（片方向のみ。ディレクトリ２の下に日付のフォルダを作ってミラーする）:\n"
+        "  --history MODE            none（既定） minute: YYYYMMDDHHMN  day: YYYYMMDD\n"
+        "                            month: YYYYMM  weekday: Sun, Mon ...\n"
+        "  --history-count N         履歴保持個数（0～9999）\n");
     if (use != USE_MIRROR)
-        help +=
-            L"スケジュール（繰り返し指定可。NAME= を省くと「スケジュール１」…）:\n"
-            L"  --daily [NAME=]H:MM               毎日（例: 9:05）\n"
-            L"  --weekly [NAME=]DAYS@H:MM         毎週（例: mon,fri@22:30  mon-fri@8:00）\n"
-            L"  --monthly [NAME=][MONTHS:]DAYS@H:MM\n"
-            L"                                    毎月（例: 5,10,25-31@3:00  1,7:1@0:30）\n"
-            L"  --every [NAME=]N                  N分毎（0～59）\n"
-            L"  --hourly [NAME=]MINUTES           毎時この分に（例: 0,30  10-15）\n"
-            L"  --schedule [NAME=]STRING          スケジュール文字列「秒 分 時 日 月 曜日」\n"
-            L"                                    （例: \"0 0 3 * * 1-5\"）、または A: 常に\n"
-            L"                                    N: 実行しない  S: エンジン起動時\n";
+        help += Translate(
+            "スケジュール（繰り返し指定可。NAME= を省くと「スケジュール１」…）:\n"
+            "  --daily [NAME=]H:MM               毎日（例: 9:05）\n"
+            "  --weekly [NAME=]DAYS@H:MM         毎週（例: mon,fri@22:30  mon-fri@8:00）\n"
+            "  --monthly [NAME=][MONTHS:]DAYS@H:MM\n"
+            "                                    毎月（例: 5,10,25-31@3:00  1,7:1@0:30）\n"
+            "  --every [NAME=]N                  N分毎（0～59）\n"
+            "  --hourly [NAME=]MINUTES           毎時この分に（例: 0,30  10-15）\n"
+            "  --schedule [NAME=]STRING          スケジュール文字列「秒 分 時 日 月 曜日」\n"
+            "                                    （例: \"0 0 3 * * 1-5\"）、または A: 常に\n"
+            "                                    N: 実行しない  S: エンジン起動時\n");
     return help;
 }

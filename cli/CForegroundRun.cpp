@@ -19,6 +19,7 @@
 #include "ExitCode.h"
 #include "ScheduleText.h"
 #include "TimeText.h"
+#include "Translate.h"
 #include "console.h"
 #include "event_log.h"
 #include "file_time.h"
@@ -43,7 +44,7 @@ class CEventEcho {
     CEventEcho() {
         platform::SetEventObserver([](DWORD, const wchar_t* where, const wchar_t* detail) {
             CConsole::Error(
-                FormatText(L"エラー: %s: %s", where ? where : L"", detail ? detail : L""));
+                FormatMessage("エラー: %s: %s", where ? where : L"", detail ? detail : L""));
         });
     }
     ~CEventEcho() { platform::SetEventObserver({}); }
@@ -59,7 +60,7 @@ CForegroundRun::CForegroundRun(const CEntry& entry, std::wstring what)
 int CForegroundRun::Run() {
     const std::wstring id = m_entry.GetObjectID() ? m_entry.GetObjectID() : L"";
     if (!m_entry.GetBool(L"enable")) {
-        CConsole::Error(L"エントリーの設定が無効なため、ミラーリングを開始できません");
+        CConsole::Error(Translate("エントリーの設定が無効なため、ミラーリングを開始できません"));
         return EXIT_FAILED;
     }
     // The look for a row and the making of this run's own are one step: two runs started at
@@ -67,7 +68,7 @@ int CForegroundRun::Run() {
     CLock claim(id.c_str(), L"-Claim");
     (void)claim.Create();  // a failure shows in Lock
     if (claim.Lock() != 0) {
-        CConsole::Error(FormatText(L"%sの準備が出来ませんでした。", m_what.c_str()));
+        CConsole::Error(FormatMessage("%sの準備が出来ませんでした。", m_what.c_str()));
         return EXIT_FAILED;
     }
     {
@@ -75,8 +76,8 @@ int CForegroundRun::Run() {
         // trees and share one file list at the same time.
         CSharedMemory row(id.c_str(), static_cast<long>(CPubEntry::kSize));
         if (row.Open() == 0) {
-            CConsole::Error(FormatText(
-                L"%sは既に他のプロセス（Sorvaneのエンジンか、別のsorvane）が受け持っています。",
+            CConsole::Error(FormatMessage(
+                "%sは既に他のプロセス（Sorvaneのエンジンか、別のsorvane）が受け持っています。",
                 m_what.c_str()));
             return EXIT_FAILED;
         }
@@ -91,20 +92,21 @@ int CForegroundRun::Run() {
     platform::StopSignals signals;
     const DWORD watching = signals.Start([&](int count) {
         if (count > 1) {
-            CConsole::Error(L"強制終了します。");
+            CConsole::Error(Translate("強制終了します。"));
             std::_Exit(EXIT_INTERRUPTED);
         }
         std::lock_guard lock(mutex);
         if (!done) {
             interrupted = true;
             CConsole::Error(
-                L"中断しています（処理中のファイルが終わるまでお待ち下さい。"
-                L"もう一度押すと直ちに終了します）…");
+                Translate("中断しています（処理中のファイルが終わるまでお待ち下さい。"
+                          "もう一度押すと直ちに終了します）…"));
             worker->SetEndFlag(1);
         }
     });
     if (watching != 0)
-        CConsole::Error(L"中断の要求を受け取れません。Ctrl-C ではプロセスが直ちに終了します。");
+        CConsole::Error(
+            Translate("中断の要求を受け取れません。Ctrl-C ではプロセスが直ちに終了します。"));
     CEventEcho echo;
 
     SYSTEMTIME time{};
@@ -113,7 +115,7 @@ int CForegroundRun::Run() {
     if (worker->SetEntry(&m_entry) != 0 || worker->ReSetting(time) != 1 ||
         worker->GetPublish() == nullptr) {
         const DWORD error = GetLastError();
-        std::wstring message = FormatText(L"%sの準備が出来ませんでした。", m_what.c_str());
+        std::wstring message = FormatMessage("%sの準備が出来ませんでした。", m_what.c_str());
         if (error != ERROR_SUCCESS)
             message += L"[" + platform::ErrorText(error) + L"]";
         CConsole::Error(message);
@@ -161,21 +163,21 @@ int CForegroundRun::Run() {
     }
     const std::uint64_t errors = worker->GetValue(kErrors);
     if (stopped)
-        CConsole::Out(FormatText(L"%sを中断しました。\n", m_what.c_str()));
+        CConsole::Out(FormatMessage("%sを中断しました。\n", m_what.c_str()));
     else if (result != 0)
-        CConsole::Out(FormatText(L"%sが失敗しました。\n", m_what.c_str()));
+        CConsole::Out(FormatMessage("%sが失敗しました。\n", m_what.c_str()));
     else if (errors != 0)
-        CConsole::Out(FormatText(L"%sは終わりましたが、エラーが%llu件ありました。\n",
-                                 m_what.c_str(), static_cast<unsigned long long>(errors)));
+        CConsole::Out(FormatMessage("%sは終わりましたが、エラーが%llu件ありました。\n",
+                                    m_what.c_str(), static_cast<unsigned long long>(errors)));
     else
-        CConsole::Out(FormatText(L"%sが完了しました。\n", m_what.c_str()));
+        CConsole::Out(FormatMessage("%sが完了しました。\n", m_what.c_str()));
     CConsole::Out(CProgressLine::Summary(*worker, elapsed));
     if (errors != 0 || result != 0) {
         const wchar_t* log = m_entry.GetString(L"logfile");
         CConsole::Error(
             log != nullptr && *log != 0
-                ? FormatText(L"詳しくはログファイル[%s]を参照して下さい。", log)
-                : std::wstring(L"--log FILE を指定すると、詳しい記録がログファイルに残ります。"));
+                ? FormatMessage("詳しくはログファイル[%s]を参照して下さい。", log)
+                : Translate("--log FILE を指定すると、詳しい記録がログファイルに残ります。"));
     }
     if (stopped)
         return EXIT_INTERRUPTED;

@@ -21,19 +21,19 @@ namespace {
 
 constexpr wchar_t kCommand[] = L"sorvane mirror";
 
-constexpr wchar_t kHelp[] =
-    L"使い方: sorvane mirror DIR1 DIR2 [--both] [オプション]\n"
-    L"\n"
-    L"エントリーを登録せずに、ディレクトリ１（DIR1）をディレクトリ２（DIR2）へ一回ミラーリング\n"
-    L"します（--both: 両方向）。進み具合と集計は sorvane run と同じです。両方向の組は、\n"
-    L"削除を見分けるためのファイルリストを、組ごとにマシンルートの lists/ に残します\n"
-    L"（そこに書けない時は ~/.config/Ravendel/Sorvane/lists/）。前回と別物になった\n"
-    L"ディレクトリの組では --reset-list を指定して下さい。\n"
-    L"DIR2 が無い時は、その上のディレクトリがあれば作成します（無い時は --create）。\n"
-    L"既定: 削除する（--removal delete）、特に高速に行う（--fastcomp）、ログなし。\n"
-    L"\n"
-    L"終了コード: 0 成功、1 引数の誤り、3 失敗（エラーのあった項目を含む）、130 中断した。\n"
-    L"\n";
+constexpr char kHelp[] =
+    N_("使い方: sorvane mirror DIR1 DIR2 [--both] [オプション]\n"
+       "\n"
+       "エントリーを登録せずに、ディレクトリ１（DIR1）をディレクトリ２（DIR2）へ一回ミラーリング\n"
+       "します（--both: 両方向）。進み具合と集計は sorvane run と同じです。両方向の組は、\n"
+       "削除を見分けるためのファイルリストを、組ごとにマシンルートの lists/ に残します\n"
+       "（そこに書けない時は ~/.config/Ravendel/Sorvane/lists/）。前回と別物になった\n"
+       "ディレクトリの組では --reset-list を指定して下さい。\n"
+       "DIR2 が無い時は、その上のディレクトリがあれば作成します（無い時は --create）。\n"
+       "既定: 削除する（--removal delete）、特に高速に行う（--fastcomp）、ログなし。\n"
+       "\n"
+       "終了コード: 0 成功、1 引数の誤り、3 失敗（エラーのあった項目を含む）、130 中断した。\n"
+       "\n");
 
 constexpr std::size_t kMaxName = 128;
 
@@ -78,7 +78,7 @@ int CommandMirror(const Arguments& arguments) {
     if (!args.Parse(arguments))
         return Usage(kCommand, args.Error());
     if (args.WantsHelp())
-        return Help(kHelp + CEntryOptions::Help(CEntryOptions::USE_MIRROR));
+        return Help(Translate(kHelp) + CEntryOptions::Help(CEntryOptions::USE_MIRROR));
     if (!args.ExpectOperands({L"DIR1", L"DIR2"}))
         return Usage(kCommand, args.Error());
 
@@ -95,7 +95,7 @@ int CommandMirror(const Arguments& arguments) {
     try {
         sid = CAccountInfo().GetStringSID();
     } catch (...) {
-        return Fail(EXIT_FAILED, L"このプロセスのユーザーが分かりません。");
+        return Fail(EXIT_FAILED, Translate("このプロセスのユーザーが分かりません。"));
     }
     const std::string key = platform::ToUtf8(sid + L"\n" + platform::ResolveLinks(src) + L"\n" +
                                              platform::ResolveLinks(dst));
@@ -108,6 +108,6 @@ int CommandMirror(const Arguments& arguments) {
 
     CEntry entry(PairObjectId(digest).c_str());
     entry.CopyEntry(&pair);
-    CForegroundRun run(entry, L"ミラーリング");
+    CForegroundRun run(entry, Translate("ミラーリング"));
     return run.Run();
 }

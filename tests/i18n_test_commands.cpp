@@ -1,0 +1,167 @@
+// The commands as users see them: English under any locale but Japanese (C and unset included),
+// the system's own Japanese texts, unchanged, under a Japanese one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "TestSupport.h"
+#include "process.h"
+#include "text.h"
+
+namespace {
+
+class CommandLanguage : public testing::Test {
+  protected:
+    struct SResult {
+        int code;
+        std::string output;  // standard output and error together
+    };
+
+    CommandLanguage() { setenv("XDG_CONFIG_HOME", root.File("config").c_str(), 1); }
+    ~CommandLanguage() override {
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("LANG", "ja_JP.UTF-8", 1);
+    }
+
+    // `program` (built beside the test) with `args` under LANG=`lang`.
+    SResult Run(const char* lang, const char* program, const std::vector<std::string>& args) {
+        setenv("LANG", lang, 1);
+        const std::string file = root.File("out.txt");
+        platform::ChildProcess child;
+        EXPECT_EQ(child.Start(test::PeerProgram(program), args, file), 0u);
+        const int code = child.Wait(std::chrono::seconds(120)).value_or(-1);
+        return {code, test::ReadFile(file)};
+    }
+
+    TempRoot root;
+};
+
+// The first line of `text` that holds Japanese (kana, CJK ideographs and punctuation, full-width
+// forms); empty when none does.
+std::string JapaneseLine(const std::string& text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        const std::string line = text.substr(begin, end - begin);
+        for (wchar_t c : platform::FromUtf8(line)) {
+            if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+                (c >= 0xFF00 && c <= 0xFFEF))
+                return line;
+        }
+        begin = end + 1;
+    }
+    return {};
+}
+
+const std::vector<std::vector<std::string>> kHelps = {
+    {"--help"},
+    {"entry", "--help"},
+    {"entry", "add", "--help"},
+    {"entry", "list", "--help"},
+    {"entry", "show", "--help"},
+    {"entry", "set", "--help"},
+    {"entry", "remove", "--help"},
+    {"run", "--help"},
+    {"mirror", "--help"},
+    {"status", "--help"},
+    {"start", "--help"},
+    {"stop", "--help"},
+    {"service", "--help"},
+};
+
+std::string Words(const std::vector<std::string>& args) {
+    std::string text = "sorvane";
+    for (const std::string& arg : args)
+        text += " " + arg;
+    return text;
+}
+
+TEST_F(CommandLanguage, HelpIsEnglishUnderAnyOtherLocale) {
+    for (const char* lang : {"C", "", "en_US.UTF-8", "de_DE.UTF-8"}) {
+        for (const auto& args : kHelps) {
+            const SResult result = Run(lang, "sorvane", args);
+            EXPECT_EQ(result.code, 0) << Words(args);
+            EXPECT_EQ(result.output.rfind("Usage: sorvane", 0), 0u)
+                << "LANG=" << lang << " " << Words(args) << ":\n"
+                << result.output;
+            EXPECT_EQ(JapaneseLine(result.output), "")
+                << "LANG=" << lang << " " << Words(args) << " left Japanese";
+        }
+    }
+}
+
+TEST_F(CommandLanguage, HelpIsTheJapaneseTextUnderAJapaneseLocale) {
+    for (const auto& args : kHelps) {
+        const SResult result = Run("ja_JP.UTF-8", "sorvane", args);
+        EXPECT_EQ(result.code, 0) << Words(args);
+        EXPECT_EQ(result.output.rfind("使い方: sorvane", 0), 0u) << Words(args) << ":\n"
+                                                                 << result.output;
+    }
+}
+
+TEST_F(CommandLanguage, MessagesInBothLanguages) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        int code;
+        std::string english;
+        std::string japanese;
+    } cases[] = {
+        {"sorvane",
+         {"bogus"},
+         1,
+         "sorvane: Unknown command: bogus\nSee \"sorvane --help\" for more.\n",
+         "sorvane: 不明なコマンドです: bogus\n詳しくは「sorvane --help」を参照して下さい。\n"},
+        {"sorvane",
+         {"entry", "list", "--bogus"},
+         1,
+         "sorvane: Unknown option: --bogus\nSee \"sorvane entry list --help\" for more.\n",
+         "sorvane: 不明なオプションです: --bogus\n"
+         "詳しくは「sorvane entry list --help」を参照して下さい。\n"},
+        {"sorvane",
+         {"entry", "show", "nosuch"},
+         4,
+         "sorvane: No entry [nosuch] was found.\n",
+         "sorvane: エントリー[nosuch]が見つかりません。\n"},
+        {"sorvane", {"entry", "list"}, 0, "There are no entries.\n", "エントリーはありません。\n"},
+        {"SVCmd",
+         {},
+         1,
+         "Usage : SVCmd /[Start|End] [Object-ID]\n\nStart : starts the mirroring.\n"
+         "End   : ends the mirroring.\n",
+         "Usage : SVCmd /[Start|End] [Object-ID]\n\nStart : ミラーリングを開始します。\n"
+         "End   : ミラーリングを終了します。\n"},
+        {"SVCmd",
+         {"/Start", "0b8c7a5e-1d2f-4e3a-9b6c-7d8e9f0a1b2c"},
+         2,
+         "Cannot reach the Sorvane service\n",
+         "Sorvaneサービスと通信出来ません\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* lang : {"C", "ja_JP.UTF-8"}) {
+            const SResult result = Run(lang, c.program, c.args);
+            const bool japanese = lang[0] == 'j';
+            EXPECT_EQ(result.code, c.code) << c.program << " " << Words(c.args);
+            EXPECT_EQ(result.output, japanese ? c.japanese : c.english)
+                << "LANG=" << lang << " " << c.program << " " << Words(c.args);
+        }
+    }
+}
+
+// LANGUAGE goes before the locale, LC_ALL before LANG.
+TEST_F(CommandLanguage, LanguageListsAreHonoured) {
+    setenv("LANGUAGE", "en", 1);
+    const SResult english = Run("ja_JP.UTF-8", "sorvane", {"bogus"});
+    unsetenv("LANGUAGE");
+    EXPECT_EQ(english.output.rfind("sorvane: Unknown command", 0), 0u) << english.output;
+    setenv("LC_ALL", "C", 1);
+    const SResult c = Run("ja_JP.UTF-8", "sorvane", {"bogus"});
+    unsetenv("LC_ALL");
+    EXPECT_EQ(c.output.rfind("sorvane: Unknown command", 0), 0u) << c.output;
+}
+
+}  // namespace
