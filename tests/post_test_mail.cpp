@@ -133,7 +133,7 @@ TEST_F(MailTest, SettingsReadAgainReplaceTheRecipients) {
     EXPECT_EQ(peer.Part(1, "rcpt"), "yamada@example.org\nops@example.org");
 }
 
-TEST_F(MailTest, LineBreaksInSettingsStartNoHeader) {
+TEST_F(MailTest, LineBreaksInSettingsStartNoHeaderOrCommand) {
     SmtpPeer peer(root.File("peer"));
     ASSERT_NE(peer.Port(), 0);
     SMailSettings s{.port = peer.Port()};
@@ -141,17 +141,12 @@ TEST_F(MailTest, LineBreaksInSettingsStartNoHeader) {
     ASSERT_EQ(Send(s), 0);
     EXPECT_EQ(peer.Part(1, "subject"), "reportBcc: victim@example.org");
     EXPECT_EQ(peer.Part(1, "eml")->find("\r\nBcc:"), std::string::npos);
-}
 
-TEST_F(MailTest, LineBreaksInRecipientStartNoCommand) {
-    SmtpPeer peer(root.File("peer"));
-    ASSERT_NE(peer.Port(), 0);
-    SMailSettings s{.port = peer.Port()};
-    s.to = {L"ops@example.org\r\nRCPT TO: victim@example.org"};
     // One command with a malformed address, which the server refuses.
+    s.to = {L"ops@example.org\r\nRCPT TO: victim@example.org"};
     EXPECT_EQ(Send(s), -1);
     EXPECT_EQ(MailEvents().size(), 1u);
-    EXPECT_FALSE(peer.Has(1));
+    EXPECT_FALSE(peer.Has(2));
 }
 
 // How a failure shows: the event's text, or the start of the server's reply.

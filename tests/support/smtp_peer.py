@@ -89,8 +89,21 @@ async def main():
     with open(args.port_file + ".tmp", "w") as f:
         f.write(str(port))
     os.rename(args.port_file + ".tmp", args.port_file)
+    parent = os.getppid()
+
+    async def orphaned():
+        # A test that died cannot stop its peer: the peer goes with it.
+        while os.getppid() == parent:
+            await asyncio.sleep(1)
+        server.close()
+
+    watch = asyncio.ensure_future(orphaned())
     async with server:
-        await server.serve_forever()
+        try:
+            await server.serve_forever()
+        except asyncio.CancelledError:
+            pass
+    watch.cancel()
 
 
 parser = argparse.ArgumentParser()
