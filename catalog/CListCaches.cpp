@@ -103,37 +103,32 @@ std::uint8_t* CListCaches::Get(platform::BlockFile* file, std::int32_t block) {
     return nullptr;
 }
 
-int CListCaches::SaveRelease(platform::BlockFile* file, std::int32_t block) {
+int CListCaches::Mark(platform::BlockFile* file, std::int32_t block, bool dirty, bool keepPinned,
+                      const wchar_t* failure) {
     const int i = Find(file, block);
     if (i < 0) {
-        ReportIndexFailure(L"SaveRelease index failed [%d]");
+        ReportIndexFailure(failure);
         return -1;
     }
-    m_buffers[static_cast<std::size_t>(i)].Dirty = true;
-    m_buffers[static_cast<std::size_t>(i)].Pinned = false;
-    m_anyDirty = true;
+    SBuffer& b = m_buffers[static_cast<std::size_t>(i)];
+    b.Pinned = keepPinned;
+    if (dirty) {
+        b.Dirty = true;
+        m_anyDirty = true;
+    }
     return 0;
+}
+
+int CListCaches::SaveRelease(platform::BlockFile* file, std::int32_t block) {
+    return Mark(file, block, true, false, L"SaveRelease index failed [%d]");
 }
 
 int CListCaches::SaveBuff(platform::BlockFile* file, std::int32_t block) {
-    const int i = Find(file, block);
-    if (i < 0) {
-        ReportIndexFailure(L"SaveBuff index failed [%d]");
-        return -1;
-    }
-    m_buffers[static_cast<std::size_t>(i)].Dirty = true;
-    m_anyDirty = true;
-    return 0;
+    return Mark(file, block, true, true, L"SaveBuff index failed [%d]");
 }
 
 int CListCaches::ReleaseBuff(platform::BlockFile* file, std::int32_t block) {
-    const int i = Find(file, block);
-    if (i < 0) {
-        ReportIndexFailure(L"ReleaseBuff index failed [%d]");
-        return -1;
-    }
-    m_buffers[static_cast<std::size_t>(i)].Pinned = false;
-    return 0;
+    return Mark(file, block, false, false, L"ReleaseBuff index failed [%d]");
 }
 
 int CListCaches::Flush(platform::BlockFile* file) {

@@ -54,6 +54,9 @@ class CListCaches {
     };
 
     int Find(platform::BlockFile* file, std::int32_t block) const;
+    // Sets the buffer's flags; -1 with event `failure` when the block is not cached.
+    int Mark(platform::BlockFile* file, std::int32_t block, bool dirty, bool keepPinned,
+             const wchar_t* failure);
     void MoveToHead(int index);
     int WriteBack(SBuffer& buffer);
 

@@ -256,22 +256,21 @@ int CListFile::LinkItem(const SListPosition& a, const SListPosition& b) {
     return 0;
 }
 
-int CListFile::SetTopItem(const SListPosition& p) {
+int CListFile::SetHeaderPosition(const SListPosition& p, SListPosition SListHeader::*field) {
     if (!p.IsNull() && LinkItem({}, p) != 0)
         return -1;
     SListHeader h = Header();
-    h.Top = p;
+    h.*field = p;
     SetHeader(h);
     return 0;
 }
 
+int CListFile::SetTopItem(const SListPosition& p) {
+    return SetHeaderPosition(p, &SListHeader::Top);
+}
+
 int CListFile::SetSpaceItem(const SListPosition& p) {
-    if (!p.IsNull() && LinkItem({}, p) != 0)
-        return -1;
-    SListHeader h = Header();
-    h.Free = p;
-    SetHeader(h);
-    return 0;
+    return SetHeaderPosition(p, &SListHeader::Free);
 }
 
 int CListFile::GetEndOfName(SListPosition* out, const SListPosition& p) {

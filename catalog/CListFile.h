@@ -85,6 +85,8 @@ class CListFile : public CListControl {
     int GetItemByPosition(SListItem* item, const SListPosition& p);
     int PutItem(const SListItem& item, const SListPosition& p);
     int LinkItem(const SListPosition& a, const SListPosition& b);
+    // Makes `p` the first of its chain (no previous item) and stores it in the header's `field`.
+    int SetHeaderPosition(const SListPosition& p, SListPosition listfile::SListHeader::*field);
     int SetTopItem(const SListPosition& p);
     int SetSpaceItem(const SListPosition& p);
     // The position after the name whose piece is at `p` (null at the end of the chain).

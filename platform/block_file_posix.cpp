@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "last_error.h"
+#include "regular_file_posix.h"
 #include "text.h"
 
 namespace platform {
@@ -49,27 +50,10 @@ BlockFile::~BlockFile() {
 
 DWORD BlockFile::Open(std::wstring_view path) {
     Close();
-    const std::string p = ToUtf8(path);
-    // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
-    const int fd =
-        open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ELOOP || err == EISDIR)
-            return Fail(ERROR_ACCESS_DENIED);
-        // With O_CREAT a missing file is made, so ENOENT means a missing directory.
-        return SetLastErrorFromErrno(err == ENOENT ? ENOTDIR : err);
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return Fail(ERROR_ACCESS_DENIED);
-    }
-    // Blocking from here on: a regular file never waits, and its reads must not come back short.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    m_fd = fd;
-    return Succeed();
+    if (DWORD r = OpenRegularFile(ToUtf8(path), O_RDWR | O_CREAT, &m_fd); r != ERROR_SUCCESS)
+        return r;
+    posix_fadvise(m_fd, 0, 0, POSIX_FADV_RANDOM);
+    return ERROR_SUCCESS;
 }
 
 DWORD BlockFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* read) {

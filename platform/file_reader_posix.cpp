@@ -1,7 +1,6 @@
 #include "file_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "last_error.h"
+#include "regular_file_posix.h"
 #include "text.h"
 
 namespace platform {
@@ -29,32 +29,7 @@ FileReader::~FileReader() {
 
 DWORD FileReader::Open(std::wstring_view path, bool createIfMissing) {
     Close();
-    const std::string p = ToUtf8(path);
-    // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
-    int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    if (createIfMissing)
-        flags |= O_CREAT;
-    // Created for a file list, which names the user's files: private.
-    const int fd = open(p.c_str(), flags, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        const int err = errno;
-        // As Windows answers for a directory or a link it is not allowed to follow.
-        if (err == ELOOP || err == EISDIR) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return ERROR_ACCESS_DENIED;
-        }
-        // With O_CREAT a missing file is made, so ENOENT means a missing directory.
-        return SetLastErrorFromErrno(err == ENOENT && createIfMissing ? ENOTDIR : err);
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return ERROR_ACCESS_DENIED;
-    }
-    m_fd = fd;
-    SetLastError(ERROR_SUCCESS);
-    return ERROR_SUCCESS;
+    return OpenRegularFile(ToUtf8(path), O_RDONLY | (createIfMissing ? O_CREAT : 0), &m_fd);
 }
 
 DWORD FileReader::Read(void* buffer, std::size_t size, std::size_t* read) {

@@ -26,6 +26,7 @@
 #include "SVEventIds.h"
 #include "TempRoot.h"
 #include "TestSupport.h"
+#include "catalog_test_events.h"
 #include "environment.h"
 #include "file_time.h"
 #include "sqlite_setup.h"

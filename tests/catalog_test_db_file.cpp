@@ -15,13 +15,9 @@
 #include "SVEventIds.h"
 #include "TempRoot.h"
 #include "TestSupport.h"
+#include "catalog_test_events.h"
 #include "process.h"
 #include "text.h"
-
-namespace catalogtest {
-// catalog_test_db.cpp: how many events of that id were written so far.
-std::size_t CountEvents(DWORD eventId);
-}  // namespace catalogtest
 
 namespace {
 

@@ -14,10 +14,7 @@
 #include "TempRoot.h"
 #include "TestSupport.h"
 #include "catalog_list_file_support.h"
-
-namespace catalogtest {
-std::size_t CountEvents(DWORD eventId);
-}  // namespace catalogtest
+#include "catalog_test_events.h"
 
 namespace {
 
