@@ -7,9 +7,9 @@ set(CPACK_PACKAGE_VENDOR "Ravendel")
 set(CPACK_PACKAGE_CONTACT "Sorvane developers <sorvane@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Directory mirroring: one way or both ways, on schedules")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Entries that mirror directory 1 to directory 2, one way or both ways, on schedules, with\n"
-    "exclusions, history generations and a remembered file list; the sorvane command, the\n"
-    "engine and its service, and the settings application.")
+    "Entries that mirror directory 1 to directory 2, one way or both ways, on schedules, with \
+exclusions, history generations and a remembered file list; the sorvane command, the engine \
+and its service, and the settings application.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
