@@ -11,8 +11,10 @@ CCounter::CCounter(const CCounter& other) {
 }
 
 CCounter& CCounter::operator=(const CCounter& other) {
-    for (int i = 0; i < kCounters; ++i)
+    for (int i = 0; i < kCounters; ++i) {
         m_values[i].store(other.GetValue(i), std::memory_order_relaxed);
+        m_totals[i].store(other.GetTotal(i), std::memory_order_relaxed);
+    }
     return *this;
 }
 
@@ -21,6 +23,7 @@ CCounter::~CCounter() = default;
 std::uint64_t CCounter::Increment(int index) {
     if (!IsCounter(index))
         return kNoCounter;
+    m_totals[index].fetch_add(1, std::memory_order_relaxed);
     return m_values[index].fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
@@ -42,4 +45,10 @@ void CCounter::Subtract(int index, std::uint64_t value) {
     while (!m_values[index].compare_exchange_weak(current, current - std::min(current, value),
                                                   std::memory_order_relaxed)) {
     }
+}
+
+std::uint64_t CCounter::GetTotal(int index) const {
+    if (!IsCounter(index))
+        return kNoCounter;
+    return m_totals[index].load(std::memory_order_relaxed);
 }

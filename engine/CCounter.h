@@ -31,9 +31,13 @@ class CCounter {
     // Takes `value` off counter `index` in one step (what a report has counted), so counts made
     // since it was read stay for the next report. Never below 0.
     void Subtract(int index, std::uint64_t value);
+    // Everything counted at `index` since the counter was made, whatever reports took off: what a
+    // run compares before and after itself, while a report may come in between.
+    [[nodiscard]] std::uint64_t GetTotal(int index) const;
 
   private:
     static bool IsCounter(int index) { return index >= 0 && index < kCounters; }
 
     std::array<std::atomic<std::uint64_t>, kCounters> m_values{};
+    std::array<std::atomic<std::uint64_t>, kCounters> m_totals{};
 };

@@ -507,7 +507,7 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     if (!m_list || !m_side1 || !m_side2)
         return -1;
     int result = -1;
-    const std::uint64_t errorsBefore = GetValue(kErrors);
+    const std::uint64_t errorsBefore = GetTotal(kErrors);  // reports take counts off
     std::wstring historyBase;
     bool prepared = !GetEndFlag();
     if (prepared) {
@@ -576,7 +576,7 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     }
     if (m_history) {
         const bool succeeded =
-            prepared && result == 0 && !m_stopped && GetValue(kErrors) == errorsBefore;
+            prepared && result == 0 && !m_stopped && GetTotal(kErrors) == errorsBefore;
         if (EndHistory(succeeded, historyBase) != 0)
             result = -1;
         m_history->EndRun();

@@ -28,4 +28,19 @@ TEST(CCounter, CountsNineIndicesAndAnswersAllBitsOutsideThem) {
     EXPECT_EQ(counter.GetValue(8), 2u);
 }
 
+// A report takes what it counted off the values; a run that compares its errors before and after
+// itself compares the totals, which no report changes.
+TEST(CCounter, ReportTakesValuesNotTotals) {
+    CCounter counter;
+    counter.Increment(5);
+    counter.Increment(5);
+    counter.Subtract(5, 1);
+    counter.Increment(5);
+    EXPECT_EQ(counter.GetValue(5), 2u);
+    EXPECT_EQ(counter.GetTotal(5), 3u);
+    counter.Subtract(5, 10);
+    EXPECT_EQ(counter.GetValue(5), 0u);
+    EXPECT_EQ(CCounter(counter).GetTotal(5), 3u);
+}
+
 }  // namespace
