@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,81 @@ TEST_F(ListFile, RecreateStartsANewListAlsoInAMissingFolder) {
     ASSERT_EQ(made.Open(), 0);
     ASSERT_EQ(made.Close(), 0);
     EXPECT_TRUE(CListFile::IsFileList(Wide(deep).c_str()));
+}
+
+// Random deliveries and changes against a plain model of the names and the cursor: the gap an
+// addition goes into is before the delivered name, after the last one at the end, and where a
+// removed name was.
+TEST_F(ListFile, RandomChangesMatchAModel) {
+    ASSERT_TRUE(WriteListFile(Path(), {}));
+    auto list = std::make_unique<CListFile>(Wide(Path()).c_str(), 0);
+    ASSERT_EQ(list->Open(), 0);
+    std::vector<std::wstring> model;
+    std::ptrdiff_t current = -1;  // index of the delivered name
+    std::size_t gap = 0;          // where an addition goes
+    std::mt19937 random(15);
+    auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    auto name = [&] {
+        std::wstring n(1 + random() % 70, L'a');
+        for (wchar_t& c : n)
+            c = chance(10) ? L'語' : static_cast<wchar_t>(L'a' + random() % 26);
+        return n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const int what = static_cast<int>(random() % 100);
+        if (what < 35) {
+            const std::size_t next = current >= 0 ? static_cast<std::size_t>(current) + 1 : gap;
+            CFileAttributes* r = list->GetNext();
+            ASSERT_NE(r, nullptr);
+            if (next >= model.size()) {
+                ASSERT_TRUE(r->GetEOF());
+                current = -1;
+                gap = model.size();
+            } else {
+                ASSERT_FALSE(r->GetEOF());
+                ASSERT_EQ(std::wstring(r->GetRelPath()), model[next]);
+                current = static_cast<std::ptrdiff_t>(next);
+                gap = next;
+            }
+        } else if (what < 70) {
+            CFileAttributes record = Named(name());
+            ASSERT_EQ(list->Add(record), 0);
+            if (chance(20)) {
+                ASSERT_EQ(list->RollBack(), 0);
+                continue;
+            }
+            ASSERT_EQ(list->Commit(), 0);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(gap), record.GetRelPath());
+            ++gap;
+            if (current >= 0)
+                ++current;
+        } else if (what < 90) {
+            CFileAttributes record;
+            if (current < 0) {
+                EXPECT_EQ(list->Remove(record), -1);
+                continue;
+            }
+            ASSERT_EQ(list->Remove(record), 0);
+            ASSERT_EQ(list->Commit(), 0);
+            model.erase(model.begin() + current);
+            gap = static_cast<std::size_t>(current);
+            current = -1;
+        } else if (what < 95) {
+            ASSERT_EQ(ReadAll(*list), model);
+            list->MoveFirst();
+            current = -1;
+            gap = 0;
+        } else {
+            ASSERT_EQ(list->Close(), 0);
+            list = std::make_unique<CListFile>(Wide(Path()).c_str(), 0);
+            ASSERT_EQ(list->Open(), 0);
+            current = -1;
+            gap = 0;
+        }
+    }
+    ASSERT_EQ(list->Close(), 0);
+    EXPECT_EQ(Reopened(), model);
 }
 
 // Damage done to a good list of three names (the second one two items long).

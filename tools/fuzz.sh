@@ -45,6 +45,8 @@ seed_of() {
   esac
 }
 
+# Each input is written to a file and synced: on a memory file system that costs no disk flush.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
