@@ -31,6 +31,10 @@ bool CArgumentParser::Parse(const std::vector<std::wstring>& arguments) {
             m_options.push_back({L"help", L""});
             continue;
         }
+        if (argument == L"-n" && Find(L"dry-run") != nullptr) {
+            m_options.push_back({L"dry-run", L""});
+            continue;
+        }
         if (argument.rfind(L"--", 0) != 0) {
             m_error = FormatMessage("不明なオプションです: %s", argument.c_str());
             return false;

@@ -1,8 +1,8 @@
 // CArgumentParser: the options and operands of one subcommand. Options are long: "--name VALUE"
-// or "--name=VALUE" for those that take a value, "--name" alone for flags; "-h" is "--help";
-// "--" ends the options. Every occurrence is kept in order, so options that build lists
-// (exclusions, schedules) and pairs of opposite flags (the last one counts) read naturally.
-// Ownership: holds copies of the texts. Threads: one.
+// or "--name=VALUE" for those that take a value, "--name" alone for flags; "-h" is "--help", and
+// "-n" is "--dry-run" where that is known; "--" ends the options. Every occurrence is kept in
+// order, so options that build lists (exclusions, schedules) and pairs of opposite flags (the last
+// one counts) read naturally. Ownership: holds copies of the texts. Threads: one.
 //
 //   CArgumentParser args({{L"name", true}, {L"both", false}});
 //   if (!args.Parse(arguments)) return Usage(args.Error());

@@ -36,6 +36,13 @@ void CConsole::Out(std::wstring_view text) {
     Write(stdout, text);
 }
 
+void CConsole::OutBytes(std::string_view bytes) {
+    std::lock_guard lock(g_mutex);
+    ClearLiveLocked();
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
 void CConsole::Error(std::wstring_view text) {
     std::lock_guard lock(g_mutex);
     ClearLiveLocked();

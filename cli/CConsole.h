@@ -14,6 +14,8 @@
 class CConsole {
   public:
     static void Out(std::wstring_view text);
+    // Bytes as they are (names that are no UTF-8), on standard output.
+    static void OutBytes(std::string_view bytes);
     static void Error(std::wstring_view text);
     // The usage error of `command` ("sorvane entry add", say): the message and where help is.
     static void UsageError(std::wstring_view command, std::wstring_view message);

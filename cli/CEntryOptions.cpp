@@ -12,6 +12,7 @@
 #include "ScheduleOption.h"
 #include "ScheduleText.h"
 #include "Translate.h"
+#include "file_system.h"
 #include "text.h"
 
 namespace {
@@ -100,6 +101,16 @@ std::wstring ApplyNamePage(const CArgumentParser& args, CEntryOptions::USE use, 
     return {};
 }
 
+// Whether a run would make the missing directory `path` (a dry run takes it as made).
+bool WouldMake(const std::wstring& path, CPathCheck::EMake make) {
+    if (make == CPathCheck::MAKE_NONE || path.find(L'%') != std::wstring::npos ||
+        platform::PathExists(path))
+        return false;
+    bool isDirectory = false;
+    return make == CPathCheck::MAKE_ALL ||
+           (platform::PathExists(platform::ParentPath(path), &isDirectory) && isDirectory);
+}
+
 std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE use, CEntry& entry,
                                 const std::optional<std::wstring>& src,
                                 const std::optional<std::wstring>& dst) {
@@ -131,6 +142,8 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
         const CPathCheck::EMake make = create         ? CPathCheck::MAKE_ALL
                                        : mirrorTarget ? CPathCheck::MAKE_LAST
                                                       : CPathCheck::MAKE_NONE;
+        if (args.Has(L"dry-run") && WouldMake(Text(entry.GetString(side.key)), make))
+            continue;
         if (auto message =
                 CPathCheck::CheckDirectory(Text(entry.GetString(side.key)), side.label, make);
             !message.empty())
@@ -351,6 +364,23 @@ std::wstring CheckStorable(const CEntry& entry) {
                          label.c_str(), static_cast<int>(CEntryAccess::kMaxStoredUnits));
 }
 
+std::wstring DryRunHelp() {
+    return Translate(
+        "試行:\n"
+        "  -n, --dry-run             何も変更せずに、実行した時のコピー、作成、削除、競合と\n"
+        "                            見送りを一項目一行で標準出力に示し、集計を表示する。\n"
+        "                            ファイル、ディレクトリ、ファイルリスト、履歴リスト、\n"
+        "                            ログのどれも作成も変更もしない\n"
+        "  試行の一行: タブで区切った「動作 種類 パス [二つ目]」。\n"
+        "    copy F コピー元 コピー先   mkdir D ディレクトリ   delete F|D パス\n"
+        "    conflict F 負けた版 退避先の名前   skip F|D パス 理由\n"
+        "    （理由: changed 削除の後で変更された、deletion-limit 削除の上限を超える、\n"
+        "     absent-side 一方が空に見える、type-conflict 種類の衝突、\n"
+        "     not-copyable 作り直せない特殊ファイル）\n"
+        "    パスの中の \\ タブ 改行 制御文字と UTF-8 でないバイトは \\\\ \\t \\n \\r \\xHH と\n"
+        "    書きます。この形は変えません\n");
+}
+
 }  // namespace
 
 std::vector<CArgumentParser::SKnownOption> CEntryOptions::KnownOptions(USE use) {
@@ -366,7 +396,9 @@ std::vector<CArgumentParser::SKnownOption> CEntryOptions::KnownOptions(USE use) 
         {L"system", false},       {L"no-system", false},    {L"max-delete", true},
     };
     if (use == USE_RUN)
-        return {{L"max-delete", true}};
+        return {{L"max-delete", true}, {L"dry-run", false}};
+    if (use == USE_MIRROR)
+        known.push_back({L"dry-run", false});
     if (use != USE_MIRROR) {
         known.insert(known.end(), {{L"src", true},
                                    {L"dst", true},
@@ -415,7 +447,7 @@ std::wstring CEntryOptions::Help(USE use) {
            "                            両方向は半分（10項目以上の時）、片方向は上限なし\n");
     if (use == USE_RUN)
         return (Translate("オプション（この実行だけ、エントリーの設定に代えて）:\n")) +
-               Translate(kMaxDeleteHelp);
+               Translate(kMaxDeleteHelp) + DryRunHelp();
     std::wstring help;
     if (use != USE_MIRROR) {
         help += Translate(
@@ -471,6 +503,8 @@ std::wstring CEntryOptions::Help(USE use) {
         "  --history MODE            none（既定） minute: YYYYMMDDHHMN  day: YYYYMMDD\n"
         "                            month: YYYYMM  weekday: Sun, Mon ...\n"
         "  --history-count N         履歴保持個数（0～9999）\n");
+    if (use == USE_MIRROR)
+        help += DryRunHelp();
     if (use != USE_MIRROR)
         help += Translate(
             "スケジュール（繰り返し指定可。NAME= を省くと「スケジュール１」…）:\n"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CConsole.h"
+#include "CDryRun.h"
 #include "CLock.h"
 #include "CMirroringEngine.h"
 #include "CMirroringPublish.h"
@@ -52,7 +53,18 @@ class CEventEcho {
     CEventEcho& operator=(const CEventEcho&) = delete;
 };
 
+// A dry run's lines, as they come.
+class CDryRunPrinter : public CDryRun {
+  public:
+    void Report(const SDryRunItem& item) override { CConsole::OutBytes(Line(item) + "\n"); }
+};
+
 }  // namespace
+
+void CForegroundRun::SetDryRun(std::vector<std::wstring> planned) {
+    m_dryRun = true;
+    m_planned = std::move(planned);
+}
 
 CForegroundRun::CForegroundRun(const CEntry& entry, std::wstring what)
     : m_entry(entry), m_what(std::move(what)) {}
@@ -108,6 +120,14 @@ int CForegroundRun::Run() {
         CConsole::Error(
             Translate("中断の要求を受け取れません。Ctrl-C ではプロセスが直ちに終了します。"));
     CEventEcho echo;
+    CDryRunPrinter printer;
+    if (m_dryRun) {
+        for (const std::wstring& directory : m_planned) {
+            printer.AddPlannedDirectory(directory);
+            printer.Report({EDryRunAction::MKDIR, L'D', directory, {}});
+        }
+        worker->SetDryRun(&printer);
+    }
 
     SYSTEMTIME time{};
     GetLocalTime(&time);
@@ -172,7 +192,9 @@ int CForegroundRun::Run() {
     else
         CConsole::Out(FormatMessage("%sが完了しました。\n", m_what.c_str()));
     CConsole::Out(CProgressLine::Summary(*worker, elapsed));
-    if (errors != 0 || result != 0) {
+    if (m_dryRun) {
+        CConsole::Out(Translate("試行のため、何も変更していません。\n"));
+    } else if (errors != 0 || result != 0) {
         const wchar_t* log = m_entry.GetString(L"logfile");
         CConsole::Error(
             log != nullptr && *log != 0

@@ -5,7 +5,8 @@
 // process at once (copies are put in place whole, so nothing half-written is left). Used by
 // "run" and "mirror". The entry's board row is this process's while it runs, so "sorvane
 // status" and "sorvane stop" see and reach it; an entry whose row exists already (an engine or
-// another sorvane runs it) is refused.
+// another sorvane runs it) is refused. A dry run (SetDryRun) prints one line per item it would
+// act on (CDryRun::Line) on standard output and changes nothing.
 // Ownership: holds a copy of the entry. Threads: Run on the main thread, before any other
 // thread of the process exists (signals are routed before the worker makes its threads).
 //
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CEntry.h"
 
@@ -22,6 +24,9 @@ class CForegroundRun {
     // `what` names the job in messages ("エントリー[名前]", say).
     CForegroundRun(const CEntry& entry, std::wstring what);
 
+    // Makes the run dry; `planned`: the directories the command would have made before it.
+    void SetDryRun(std::vector<std::wstring> planned);
+
     // EXIT_DONE when the run succeeded, EXIT_FAILED when it failed or was refused,
     // EXIT_INTERRUPTED when a signal stopped it.
     int Run();
@@ -29,4 +34,6 @@ class CForegroundRun {
   private:
     CEntry m_entry;
     std::wstring m_what;
+    bool m_dryRun = false;
+    std::vector<std::wstring> m_planned;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CAccountInfo.h"
 #include "CEntryOptions.h"
@@ -57,16 +58,22 @@ std::wstring PairObjectId(platform::Md5Digest digest) {
 }
 
 // Where the pairs' file lists lie: the machine root's state folder, or for a user who may not
-// write there (a system installation) the user's own data folder.
-std::wstring ListFolder() {
+// write there (a system installation) the user's own data folder. A dry run makes neither and
+// names the user's folder only where the pair's list `name` lies there alone.
+std::wstring ListFolder(const std::wstring& name, bool dryRun) {
     const std::wstring root =
         platform::FromUtf8(platform::GetMachineRoot().state) + platform::kPathSeparator + L"lists";
-    if (platform::CreateDirectoryChain(root) == 0)
-        return root;
     const wchar_t* user = GetUserFolderPath();
     std::wstring folder = user ? user : L"";
     folder += std::wstring(L"Ravendel") + platform::kPathSeparator + L"Sorvane" +
               platform::kPathSeparator + L"lists";
+    if (dryRun) {
+        const bool inUserFolder = !platform::PathExists(root + platform::kPathSeparator + name) &&
+                                  platform::PathExists(folder + platform::kPathSeparator + name);
+        return inUserFolder ? folder : root;
+    }
+    if (platform::CreateDirectoryChain(root) == 0)
+        return root;
     (void)platform::CreateDirectoryChain(folder);
     return folder;
 }
@@ -100,14 +107,26 @@ int CommandMirror(const Arguments& arguments) {
     const std::string key = platform::ToUtf8(sid + L"\n" + platform::ResolveLinks(src) + L"\n" +
                                              platform::ResolveLinks(dst));
     const platform::Md5Digest digest = platform::Md5(key.data(), key.size());
-    if (KeyText(pair, L"direction") != L"1to2")
+    const bool dryRun = args.Has(L"dry-run");
+    if (KeyText(pair, L"direction") != L"1to2") {
+        const std::wstring list = Hex(digest) + L".db";
         pair.SetString(L"dic",
-                       (ListFolder() + platform::kPathSeparator + Hex(digest) + L".db").c_str());
+                       (ListFolder(list, dryRun) + platform::kPathSeparator + list).c_str());
+    }
     if (!args.Has(L"name"))
         pair.SetString(L"name", (src + L" ⇒ " + dst).substr(0, kMaxName).c_str());
 
     CEntry entry(PairObjectId(digest).c_str());
     entry.CopyEntry(&pair);
     CForegroundRun run(entry, Translate("ミラーリング"));
+    if (dryRun) {
+        // What the options let the command make, and a dry run did not.
+        std::vector<std::wstring> planned;
+        for (const std::wstring& directory : {src, dst}) {
+            if (!platform::PathExists(directory))
+                planned.push_back(directory);
+        }
+        run.SetDryRun(std::move(planned));
+    }
     return run.Run();
 }

@@ -41,5 +41,7 @@ int CommandRun(const Arguments& arguments) {
         return Usage(kCommand, refused);
     CForegroundRun run(
         once, FormatMessage("エントリー[%s]のミラーリング", KeyText(once, L"name").c_str()));
+    if (args.Has(L"dry-run"))
+        run.SetDryRun({});
     return run.Run();
 }

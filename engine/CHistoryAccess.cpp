@@ -171,8 +171,12 @@ COrderingMap* CHistoryAccess::Create(std::wstring* runDir, const wchar_t* side2P
             std::wstring pattern = m_base + (format != nullptr ? format : L"");
             CW2000::AddBackslash(pattern);
             named = ExpandDirectoryMacros(pattern, time, runDir, m_dryRun == nullptr);
-            if (named == 0 && m_dryRun != nullptr && !platform::PathExists(*runDir))
+            if (named == 0 && m_dryRun != nullptr && !platform::PathExists(*runDir)) {
                 m_dryRun->AddPlannedDirectory(*runDir);
+                std::wstring folder = *runDir;
+                CW2000::DelBackslash(folder);
+                m_dryRun->Report({EDryRunAction::MKDIR, L'D', folder, {}});
+            }
         }
         if (named != 0) {
             LogErrorEvent(EVENT_OPERATION_FAILED, L"CHistoryAccess::Create",

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <thread>
 
+#include "CDryRun.h"
 #include "CHistoryAccess.h"
 #include "CLZHFileTracking.h"
 #include "CListDb.h"
@@ -15,8 +16,10 @@
 #include "CNTFSFileTrackingMT.h"
 #include "CPassFiles.h"
 #include "CPubEntry.h"
+#include "CPlannedTreeTracking.h"
 #include "CSVJournal.h"
 #include "CSharedMemory.h"
+#include "CScratchList.h"
 #include "CW2000.h"
 #include "DateMacros.h"
 #include "DebugTrace.h"
@@ -282,7 +285,10 @@ int CMirroringEngine::ReSetting(const SYSTEMTIME& time) {
     try {
         std::wstring logPath;
         (void)ExpandDateMacros(GetString(L"logfile") ? GetString(L"logfile") : L"", time, &logPath);
-        m_log = CLogFile(logPath.c_str(), GetString(L"loglocale"), GetInt(L"loglevel"));
+        // A dry run leaves no log: its report stands in for one.
+        m_log = m_dryRun != nullptr
+                    ? CLogFile()
+                    : CLogFile(logPath.c_str(), GetString(L"loglocale"), GetInt(L"loglevel"));
     } catch (...) {
         const DWORD error = GetLastError();
         LogErrorEvent(EVENT_OPERATION_FAILED,
@@ -291,10 +297,12 @@ int CMirroringEngine::ReSetting(const SYSTEMTIME& time) {
     }
 
     m_history.reset();
-    if (!Is(GetString(L"dsthistory"), L"None"))
+    if (!Is(GetString(L"dsthistory"), L"None")) {
         m_history = std::make_unique<CHistoryAccess>();
 
     SetName(GetObjectID());
+        m_history->SetDryRun(m_dryRun);
+    }
     if (int r = CreatePublishMemory(); r != 0)
         return r;
     if (int r = CreatePassFiles(); r != 0)
@@ -305,7 +313,7 @@ int CMirroringEngine::ReSetting(const SYSTEMTIME& time) {
     if (MakeList() != 0)
         return -1;
 
-    m_control = CEntryControl(m_filter.get(), this, &m_log, this);
+    m_control = CEntryControl(m_filter.get(), this, &m_log, this, m_dryRun);
     m_operation = CFileOperation(&m_control, this);
 
     try {
@@ -338,10 +346,22 @@ int CMirroringEngine::MakeList() {
                 platform::ResolveLinks(GetString(L"dic") ? GetString(L"dic") : L"");
             const int rebuild = GetBool(L"recreate");
             // An old list comes over with what it remembers, unless a new one was asked for;
+            std::wstring path = dic;
+            m_scratch.reset();
+            if (m_dryRun != nullptr) {
+                m_scratch = std::make_unique<CScratchList>();
+                if (m_scratch->Make(dic) != 0) {
+                    LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, dic.c_str(), SystemText());
+                    m_scratch.reset();
+                    return -1;
+                }
+                path = m_scratch->GetPath();
+            }
+            // Recognising a list makes its file when missing: a dry run asks its copy.
             // one that cannot be converted stays as it is and the entry does not run.
-            if (CListFile::IsFileList(dic.c_str()) && rebuild == 0 && ConvertFileList(dic) != 0)
+            if (CListFile::IsFileList(path.c_str()) && rebuild == 0 && ConvertFileList(path) != 0)
                 throw static_cast<int>(ERROR_INVALID_DATA);
-            m_list = std::make_unique<CListDb>(dic.c_str(), rebuild, kListCapacity);
+            m_list = std::make_unique<CListDb>(path.c_str(), rebuild, kListCapacity);
             SetBool(L"copyatempty", 1);
         } else {
             m_list = std::make_unique<CListDummy>();
@@ -502,6 +522,19 @@ int CMirroringEngine::EndHistory(bool succeeded, const std::wstring& base) {
 int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     if (m_boardUnavailable) {
         Sleep(1);
+void CMirroringEngine::StandInForPlanned(std::unique_ptr<CFileTracking>& tracker,
+                                         const std::wstring& root) {
+    // A dated directory this run names for the first time is one a real run makes.
+    const bool dated =
+        (&tracker == &m_side1 ? m_side1Path : m_side2Path).find(L'%') != std::wstring::npos;
+    if (platform::PathExists(root) || !(dated || m_dryRun->IsPlannedDirectory(root)))
+        return;
+    if (!m_dryRun->IsPlannedDirectory(root))
+        m_dryRun->Report({EDryRunAction::MKDIR, L'D', root, {}});
+    CSLockGuard guard(m_guard);
+    tracker = std::make_unique<CPlannedTreeTracking>();
+}
+
         return -1;
     }
     if (!m_list || !m_side1 || !m_side2)
@@ -512,7 +545,7 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     bool prepared = !GetEndFlag();
     if (prepared) {
         try {
-            if (ExpandDirectoryMacros(m_side1Path, time, &m_runSide1) != 0)
+            if (ExpandDirectoryMacros(m_side1Path, time, &m_runSide1, m_dryRun == nullptr) != 0)
                 prepared = false;
         } catch (...) {
             LogErrorEvent(EVENT_OPERATION_FAILED,
@@ -523,7 +556,8 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     if (prepared) {
         try {
             if (!m_history) {
-                prepared = ExpandDirectoryMacros(m_side2Path, time, &m_runSide2) == 0;
+                prepared =
+                    ExpandDirectoryMacros(m_side2Path, time, &m_runSide2, m_dryRun == nullptr) == 0;
             } else {
                 // The history list lives with directory 2 itself, also when it is reached
                 // through a link.
@@ -563,6 +597,10 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
             result = -1;
         } catch (...) {
             LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - RunMirror",
+        if (m_dryRun != nullptr) {
+            StandInForPlanned(m_side1, m_side1Root);
+            StandInForPlanned(m_side2, m_side2Root);
+        }
                           SystemText());
             result = -1;
         }

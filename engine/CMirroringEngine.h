@@ -3,9 +3,13 @@
 // the history generation, points both trackers at the run's directories, opens the file list and
 // merges the three sequences (RunMirror). Between runs it takes over settings handed to it
 // (SetEntry) and rebuilds what depends on them (ReSetting). It publishes its state on its row.
+// A dry-run worker (SetDryRun) decides every item as a real run does and reports each act
+// instead of doing it: it writes no file, directory, log, history list or file list (it works
+// on a private copy of the list).
 // Ownership: owns its copy of the entry, the pending entry, trackers, file list, filter, history,
-// log and board row. Threads: its own thread runs everything; the controller's thread calls only
-// SetEntry (under the settings lock) and SetEndFlag (under the guard).
+// log and board row; the dry-run report is the caller's. Threads: its own thread runs everything;
+// the controller's thread calls only SetEntry (under the settings lock) and SetEndFlag (under the
+// guard).
 //
 //   CMirroringEngine worker(entry.GetObjectID());
 //   worker.SetEntry(&entry);
@@ -28,8 +32,10 @@
 #include "CScheduler.h"
 #include "CThreading.h"
 
+class CDryRun;
 class CFileAttributes;
 class CFileTracking;
+class CScratchList;
 class CHistoryAccess;
 class CListControl;
 class CMirroringPublish;
@@ -47,6 +53,10 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     int SetEntry(CEntry* entry);
     // Sets the stop flag; with 1 also closes trackers and list so a run ends at its next step.
     void SetEndFlag(int flag);
+    // Makes the runs dry, reported to `dryRun`; before the first ReSetting, from the thread that
+    // runs the worker. A dry-run worker runs once: a directory it would have made stands in as
+    // an empty tree until the next settings take-over.
+    void SetDryRun(CDryRun* dryRun) { m_dryRun = dryRun; }
 
     // Takes over the pending settings and rebuilds what depends on them: 1 taken over, 0 nothing
     // pending, -1 or a Windows code on failure.
@@ -133,6 +143,10 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     std::unique_ptr<CMirroringPublish> m_publish;
     int m_boardUnavailable = 0;
     CSLock m_guard;
+    // A dry run: every planned removal as passed over for `reason`.
+    void ReportRefusedRemovals(const wchar_t* reason);
+    // A dry run: a side whose directory the run would have made is walked as an empty tree.
+    void StandInForPlanned(std::unique_ptr<CFileTracking>& tracker, const std::wstring& root);
     CScheduler m_scheduler;
     CLogFile m_log;
     std::unique_ptr<CPassFiles> m_filter;
@@ -143,6 +157,9 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     std::unique_ptr<CHistoryAccess> m_history;
     CRemovalPlan m_plan;
     std::wstring m_side1Path;
+    CDryRun* m_dryRun = nullptr;
+    // A dry run's copy of the list; outlives the list that uses it.
+    std::unique_ptr<CScratchList> m_scratch;
     std::unique_ptr<CFileTracking> m_side1;
     std::wstring m_side2Path;
     std::unique_ptr<CFileTracking> m_side2;

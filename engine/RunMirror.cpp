@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "CDryRun.h"
 #include "CFileAttributes.h"
 #include "CFileTracking.h"
 #include "CListBatch.h"
@@ -285,6 +286,7 @@ int CMirroringEngine::FinishRemovals(bool twoWay, const STally& tally) {
                                 L"ディレクトリに前回のミラーリングで記録したファイルが一つも"
                                 L"ありません。すべてを削除する恐れがあるため、削除を行いません"
                                 L"でした。");
+                ReportRefusedRemovals(L"absent-side");
                 return -1;
             }
         }
@@ -308,6 +310,7 @@ int CMirroringEngine::FinishRemovals(bool twoWay, const STally& tally) {
                        L"ERRO (D) Deletion Limit Name = [%s] Planned = [%lld] Compared = [%lld]",
                        m_runSide2.c_str(), static_cast<long long>(m_plan.GetItems()),
                        static_cast<long long>(base));
+        ReportRefusedRemovals(L"deletion-limit");
         return -1;
     }
     for (const SPlannedRemoval& removal : m_plan.GetRemovals()) {
@@ -318,6 +321,14 @@ int CMirroringEngine::FinishRemovals(bool twoWay, const STally& tally) {
     }
     m_plan.Clear();
     return 0;
+}
+
+void CMirroringEngine::ReportRefusedRemovals(const wchar_t* reason) {
+    if (m_dryRun == nullptr)
+        return;
+    for (const SPlannedRemoval& removal : m_plan.GetRemovals())
+        m_dryRun->Report({EDryRunAction::SKIP, removal.Kind == EItemKind::DIRECTORY ? L'D' : L'F',
+                          removal.Root + removal.RelPath, reason});
 }
 
 int CMirroringEngine::DiffCheckDirName(const std::wstring& previous, const std::wstring& current) {

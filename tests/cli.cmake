@@ -1,6 +1,7 @@
 sv_test(cli_test
-  SOURCES cli_test_usage.cpp cli_test_entry.cpp cli_test_mirror.cpp cli_test_json.cpp
-  LIBS SVCore SVBoard)
+  SOURCES cli_test_usage.cpp cli_test_entry.cpp cli_test_mirror.cpp cli_test_dry_run.cpp
+          cli_test_json.cpp
+  LIBS SVCore SVBoard SVEngineCore)
 add_dependencies(cli_test sorvane)
 
 # Runs killed at random moments lose nothing (a short version; tools/kill_test.py --kills 200
