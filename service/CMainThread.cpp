@@ -3,12 +3,12 @@
 #include "CSVJournal.h"
 #include "DebugTrace.h"
 #include "ErrorEvent.h"
+#include "ServiceNames.h"
 #include "account.h"
 #include "registry.h"
 
 namespace {
 
-constexpr const wchar_t* kUsersKey = L"SOFTWARE\\Ravendel\\Sorvane\\Users";
 constexpr DWORD kMaxKeyName = 256;
 
 }  // namespace

@@ -38,8 +38,8 @@ CProcessInfo::~CProcessInfo() {
 }
 
 int CProcessInfo::StartEngine() {
-    if (m_settings->GetEntryCount() == 0)
-        return 0;
+    // The settings are read again below in any case: a user without an entry when last read
+    // may have one now.
     CAccountInfo* account = m_settings->GetAccount();
     CPutDebugLog(__FILE__, __LINE__)(L"user=[%s]\n", account->GetAccountName());
     CPutDebugLog(__FILE__, __LINE__)(L"hostname=[%s]\n", account->GetDomainName());

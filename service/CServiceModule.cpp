@@ -76,12 +76,13 @@ LONG SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
                           static_cast<DWORD>(bytes.size()));
 }
 
+// Makes the key `path`, and with a `name` sets that value to `text`.
 LONG SetKeyText(const wchar_t* path, const wchar_t* name, const std::wstring& text) {
     HKEY raw = nullptr;
     if (LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, &raw); r != ERROR_SUCCESS)
         return r;
     platform::UniqueRegKey key(raw);
-    return SetText(key.get(), name, text);
+    return name ? SetText(key.get(), name, text) : ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -228,6 +229,9 @@ int CServiceModule::RegisterServer(bool asService) {
     result = SetText(appId.get(), L"LocalService", kServiceName);
     if (result == ERROR_SUCCESS)
         result = SetText(appId.get(), L"ServiceParameters", L"-Service");
+    // Users register themselves below it.
+    if (result == ERROR_SUCCESS)
+        result = SetKeyText(kUsersKey, nullptr, {});
     // The engine program lies beside this one.
     if (result == ERROR_SUCCESS)
         result = SetKeyText(kInstallKey, L"SVBase", platform::FromUtf8(ProgramFolder()));

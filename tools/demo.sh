@@ -3,7 +3,9 @@
 # makes under build/demo: a one-way mirror and its update, a two-way pair changed on both sides
 # (a deletion included), and a stored entry with dated history generations that is run once and
 # removed again. Uses the default machine root (the user's own, or the system installation) and
-# needs neither root nor the service.
+# needs neither root nor the service. Last, the service runs an entry on its schedule by itself:
+# in a machine root of the demo's own (so no installation of the machine is touched), without
+# root the service serves its own user alone and needs no password.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/bootstrap.sh
@@ -67,3 +69,37 @@ echo "ログファイル $demo/history.log:"
 iconv -f UTF-16 -t UTF-8 "$demo/history.log" | sed 's/^/  /' | head -20
 run entry remove "$id"
 trap - EXIT
+
+say "5. サービス: 毎分のエントリーを、sorvane run なしでサービスが実行する"
+machine="$demo/machine"
+mkdir -p "$machine"
+svc() { printf '$ sorvane %s\n' "$*"; SORVANE_ROOT="$machine" "$sorvane" "$@"; }
+svc service register
+printf '$ sorvane entry add --name 毎分 --src photos --dst every-minute --create --every 1\n'
+id=$(SORVANE_ROOT="$machine" "$sorvane" entry add --name 毎分 --src photos --dst every-minute \
+  --create --every 1 --exclude 'file:*.tmp')
+echo "$id"
+printf '$ SVDaemon &    # サービスを前面のプロセスとして動かす（systemd のないマシンと同じ）\n'
+SORVANE_ROOT="$machine" "$(dirname "$sorvane")/SVDaemon" >"$demo/service.log" 2>&1 &
+daemon=$!
+trap 'kill "$daemon" 2>/dev/null || true' EXIT
+# The service is found through its pid file once it runs.
+for _ in $(seq 1 30); do
+  SORVANE_ROOT="$machine" "$sorvane" service status >/dev/null 2>&1 && break
+  sleep 1
+done
+svc service status
+echo "  エントリーの次の実行（1分以内）を待っています..."
+for _ in $(seq 1 120); do
+  [ -f every-minute/README.txt ] && break
+  sleep 1
+done
+if [ ! -f every-minute/README.txt ]; then
+  echo "サービスがエントリーを実行しませんでした（$demo/service.log）" >&2
+  exit 1
+fi
+tree every-minute
+svc service stop
+wait "$daemon"
+trap - EXIT
+svc service unregister

@@ -10,6 +10,8 @@ inline constexpr const wchar_t* kAppIdKey =
     L"SOFTWARE\\Classes\\AppID\\{6A4E2C1B-93F7-4D58-B0E2-7C15A9D3F864}";
 inline constexpr const wchar_t* kAppIdText = L"{6A4E2C1B-93F7-4D58-B0E2-7C15A9D3F864}";
 inline constexpr const wchar_t* kAppIdProgramKey = L"SOFTWARE\\Classes\\AppID\\SVDaemon";
+// The registered users: one subkey per user, named by the user's SID text.
+inline constexpr const wchar_t* kUsersKey = L"SOFTWARE\\Ravendel\\Sorvane\\Users";
 // The key holding "SVBase", the installation folder.
 inline constexpr const wchar_t* kInstallKey = L"SOFTWARE\\Ravendel\\Sorvane";
 // The programs, in the installation folder.

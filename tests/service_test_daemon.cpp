@@ -1,0 +1,98 @@
+// SVDaemon end to end: registered, run in the foreground for a single user's machine root (no
+// root rights and no password needed), found, stopped and unregistered through sorvane service.
+#include "last_error.h"
+#include "service_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::ServiceTest;
+using test::TestUser;
+
+// Processes whose parent is `pid`.
+std::vector<int> Children(int pid) {
+    std::vector<int> children;
+    std::istringstream words(TestUser::Output("/usr/bin/pgrep", {"-P", std::to_string(pid)}));
+    int child = 0;
+    while (words >> child)
+        children.push_back(child);
+    return children;
+}
+
+class DaemonTest : public ServiceTest {
+  protected:
+    void SetUp() override {
+        // As root, the single-user service runs as a user made for the test.
+        if (platform::CurrentUserId() == 0) {
+            user = std::make_unique<TestUser>(root.File("home-single"), "Sv-Single-4521");
+            if (!user->Made())
+                GTEST_SKIP() << "useradd is not available";
+        }
+        machineRoot = Dir("single", user.get());
+    }
+
+    int Service(const std::string& verb, std::string* output = nullptr) {
+        return Sorvane({"service", verb}, user.get(), std::nullopt, output, machineRoot);
+    }
+
+    std::unique_ptr<TestUser> user;
+    std::string machineRoot;
+};
+
+TEST_F(DaemonTest, SingleUserServiceRunsEntriesUntilStopped) {
+    std::string output;
+    ASSERT_EQ(Service("status", &output), 3) << output;  // not registered yet
+    ASSERT_EQ(Service("register", &output), 0) << output;
+    ASSERT_EQ(Service("status", &output), 3) << output;  // registered, not running
+    const std::string arrived = AddEntry("solo", user.get(), machineRoot);
+
+    const std::vector<std::string> command =
+        AsUser(test::PeerProgram("SVDaemon"), user.get(), machineRoot);
+    platform::ChildProcess daemon;
+    ASSERT_EQ(daemon.Start(command.front(), {command.begin() + 1, command.end()},
+                           root.File("daemon.out")),
+              0u);
+    ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(arrived); }, 120s))
+        << test::ReadFile(root.File("daemon.out"));
+    const unsigned uid = user ? user->Uid() : platform::CurrentUserId();
+    EXPECT_EQ(Owner(arrived), std::to_string(uid) + " 644\n");
+    EXPECT_EQ(Service("status", &output), 0) << output;
+    const std::vector<int> engines = Children(daemon.Pid());
+    ASSERT_EQ(engines.size(), 1u);
+
+    // A second service for the same machine root refuses to run.
+    platform::ChildProcess second;
+    ASSERT_EQ(second.Start(command.front(), {command.begin() + 1, command.end()},
+                           root.File("second.out")),
+              0u);
+    EXPECT_EQ(second.Wait(60s), static_cast<int>(ERROR_SERVICE_ALREADY_RUNNING & 0xff));
+
+    ASSERT_EQ(Service("stop", &output), 0) << output;
+    EXPECT_EQ(daemon.Wait(60s), 0);
+    EXPECT_TRUE(test::ProcessGone(engines[0]));
+    EXPECT_EQ(Service("status", &output), 3) << output;
+
+    // Unregistering keeps what the user stored.
+    ASSERT_EQ(Service("unregister", &output), 0) << output;
+    EXPECT_EQ(Service("status", &output), 3);
+    EXPECT_NE(output.find(platform::ToUtf8(platform::ErrorText(ERROR_SERVICE_DOES_NOT_EXIST))),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(Sorvane({"entry", "list"}, user.get(), std::nullopt, &output, machineRoot), 0);
+    EXPECT_NE(output.find("solo"), std::string::npos) << output;
+}
+
+// The service started and stopped through sorvane service, as the pid file finds it.
+TEST_F(DaemonTest, StartAndStopThroughTheCommand) {
+    std::string output;
+    ASSERT_EQ(Service("register", &output), 0) << output;
+    const std::string arrived = AddEntry("started", user.get(), machineRoot);
+    ASSERT_EQ(Service("start", &output), 0) << output;
+    EXPECT_TRUE(test::Eventually([&] { return std::filesystem::exists(arrived); }, 120s));
+    EXPECT_NE(Service("start", &output), 0);  // already running
+    ASSERT_EQ(Service("stop", &output), 0) << output;
+    EXPECT_EQ(Service("status", &output), 3) << output;
+    EXPECT_NE(Service("stop", &output), 0);  // not running
+}
+
+}  // namespace
