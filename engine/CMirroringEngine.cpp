@@ -15,11 +15,11 @@
 #include "CMirroringPublish.h"
 #include "CNTFSFileTrackingMT.h"
 #include "CPassFiles.h"
-#include "CPubEntry.h"
 #include "CPlannedTreeTracking.h"
+#include "CPubEntry.h"
 #include "CSVJournal.h"
-#include "CSharedMemory.h"
 #include "CScratchList.h"
+#include "CSharedMemory.h"
 #include "CW2000.h"
 #include "DateMacros.h"
 #include "DebugTrace.h"
@@ -299,10 +299,10 @@ int CMirroringEngine::ReSetting(const SYSTEMTIME& time) {
     m_history.reset();
     if (!Is(GetString(L"dsthistory"), L"None")) {
         m_history = std::make_unique<CHistoryAccess>();
-
-    SetName(GetObjectID());
         m_history->SetDryRun(m_dryRun);
     }
+
+    SetName(GetObjectID());
     if (int r = CreatePublishMemory(); r != 0)
         return r;
     if (int r = CreatePassFiles(); r != 0)
@@ -344,8 +344,6 @@ int CMirroringEngine::MakeList() {
             // Reached without following a link, once the links of its folders are resolved.
             const std::wstring dic =
                 platform::ResolveLinks(GetString(L"dic") ? GetString(L"dic") : L"");
-            const int rebuild = GetBool(L"recreate");
-            // An old list comes over with what it remembers, unless a new one was asked for;
             std::wstring path = dic;
             m_scratch.reset();
             if (m_dryRun != nullptr) {
@@ -358,6 +356,8 @@ int CMirroringEngine::MakeList() {
                 path = m_scratch->GetPath();
             }
             // Recognising a list makes its file when missing: a dry run asks its copy.
+            const int rebuild = GetBool(L"recreate");
+            // An old list comes over with what it remembers, unless a new one was asked for;
             // one that cannot be converted stays as it is and the entry does not run.
             if (CListFile::IsFileList(path.c_str()) && rebuild == 0 && ConvertFileList(path) != 0)
                 throw static_cast<int>(ERROR_INVALID_DATA);
@@ -506,6 +506,19 @@ void CMirroringEngine::ReportTrackingProblems() {
     }
 }
 
+void CMirroringEngine::StandInForPlanned(std::unique_ptr<CFileTracking>& tracker,
+                                         const std::wstring& root) {
+    // A dated directory this run names for the first time is one a real run makes.
+    const bool dated =
+        (&tracker == &m_side1 ? m_side1Path : m_side2Path).find(L'%') != std::wstring::npos;
+    if (platform::PathExists(root) || !(dated || m_dryRun->IsPlannedDirectory(root)))
+        return;
+    if (!m_dryRun->IsPlannedDirectory(root))
+        m_dryRun->Report({EDryRunAction::MKDIR, L'D', root, {}});
+    CSLockGuard guard(m_guard);
+    tracker = std::make_unique<CPlannedTreeTracking>();
+}
+
 int CMirroringEngine::EndHistory(bool succeeded, const std::wstring& base) {
     if (m_history->GetFolders() == nullptr || (!succeeded && m_history->DropEmptyRunFolder()))
         return 0;
@@ -522,19 +535,6 @@ int CMirroringEngine::EndHistory(bool succeeded, const std::wstring& base) {
 int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
     if (m_boardUnavailable) {
         Sleep(1);
-void CMirroringEngine::StandInForPlanned(std::unique_ptr<CFileTracking>& tracker,
-                                         const std::wstring& root) {
-    // A dated directory this run names for the first time is one a real run makes.
-    const bool dated =
-        (&tracker == &m_side1 ? m_side1Path : m_side2Path).find(L'%') != std::wstring::npos;
-    if (platform::PathExists(root) || !(dated || m_dryRun->IsPlannedDirectory(root)))
-        return;
-    if (!m_dryRun->IsPlannedDirectory(root))
-        m_dryRun->Report({EDryRunAction::MKDIR, L'D', root, {}});
-    CSLockGuard guard(m_guard);
-    tracker = std::make_unique<CPlannedTreeTracking>();
-}
-
         return -1;
     }
     if (!m_list || !m_side1 || !m_side2)
@@ -581,6 +581,10 @@ void CMirroringEngine::StandInForPlanned(std::unique_ptr<CFileTracking>& tracker
         m_side2Root = historyBase.empty() ? Root(m_runSide2) : m_runSide2;
         if (!historyBase.empty() && m_side2Root.size() > 1)
             CW2000::DelBackslash(m_side2Root);
+        if (m_dryRun != nullptr) {
+            StandInForPlanned(m_side1, m_side1Root);
+            StandInForPlanned(m_side2, m_side2Root);
+        }
         m_side1->SetPath(m_side1Root);
         m_side2->SetPath(m_side2Root);
         m_list->BindPair(PairName(GetString(L"src")), PairName(GetString(L"dst")));
@@ -597,10 +601,6 @@ void CMirroringEngine::StandInForPlanned(std::unique_ptr<CFileTracking>& tracker
             result = -1;
         } catch (...) {
             LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - RunMirror",
-        if (m_dryRun != nullptr) {
-            StandInForPlanned(m_side1, m_side1Root);
-            StandInForPlanned(m_side2, m_side2Root);
-        }
                           SystemText());
             result = -1;
         }

@@ -139,27 +139,27 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // The removals the merge decided on, unless a side stands in for an absent tree or they go
     // past the deletion limit (then none, and -1). 0 or -1.
     int FinishRemovals(bool twoWay, const STally& tally);
-
-    std::unique_ptr<CMirroringPublish> m_publish;
-    int m_boardUnavailable = 0;
-    CSLock m_guard;
     // A dry run: every planned removal as passed over for `reason`.
     void ReportRefusedRemovals(const wchar_t* reason);
     // A dry run: a side whose directory the run would have made is walked as an empty tree.
     void StandInForPlanned(std::unique_ptr<CFileTracking>& tracker, const std::wstring& root);
+
+    std::unique_ptr<CMirroringPublish> m_publish;
+    int m_boardUnavailable = 0;
+    CSLock m_guard;
     CScheduler m_scheduler;
     CLogFile m_log;
     std::unique_ptr<CPassFiles> m_filter;
     CEntryControl m_control;
     CFileOperation m_operation;
     std::unique_ptr<CEntry> m_pending;
+    CDryRun* m_dryRun = nullptr;
+    // A dry run's copy of the list; outlives the list that uses it.
+    std::unique_ptr<CScratchList> m_scratch;
     std::unique_ptr<CListControl> m_list;
     std::unique_ptr<CHistoryAccess> m_history;
     CRemovalPlan m_plan;
     std::wstring m_side1Path;
-    CDryRun* m_dryRun = nullptr;
-    // A dry run's copy of the list; outlives the list that uses it.
-    std::unique_ptr<CScratchList> m_scratch;
     std::unique_ptr<CFileTracking> m_side1;
     std::wstring m_side2Path;
     std::unique_ptr<CFileTracking> m_side2;
