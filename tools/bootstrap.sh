@@ -18,6 +18,7 @@ packages=(
   qt6-base-dev xvfb xauth fonts-noto-cjk
   gettext locales libboost-locale-dev help2man
   rsync hyperfine unison time
+  file
 )
 
 missing=()
