@@ -49,6 +49,9 @@ CStatistics::CStatistics(CIniControl* settings, COrderingMapLock* workers, CSche
       m_sid(platform::SidTextOfUser(platform::CurrentUserId())) {
     m_mail = CreateMailObject();
     m_mailSettings = nullptr;
+    // A mail under way gives up when the engine stops, within the time End waits for it.
+    if (m_mail)
+        m_mail->SetAbort([this] { return GetEndFlag() != 0; });
 }
 
 CStatistics::~CStatistics() {

@@ -40,6 +40,8 @@ class CMailControl {
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds reply) {
         m_mail->SetTimeouts(connect, reply);
     }
+    // What CSendMail::SetAbort says: the sending thread's stop.
+    void SetAbort(std::function<bool()> abort) { m_mail->SetAbort(std::move(abort)); }
 
   private:
     std::wstring m_server;

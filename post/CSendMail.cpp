@@ -1,5 +1,6 @@
 #include "CSendMail.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -16,6 +17,8 @@ constexpr std::size_t kStatusLength = 4095;
 // A reply longer than this is no SMTP reply; reading stops there.
 constexpr std::size_t kMaxReply = 64 * 1024;
 constexpr std::uint16_t kDefaultPort = 25;
+// How often a wait for a reply asks whether to give up.
+constexpr std::chrono::milliseconds kSlice{250};
 
 // The address of a recipient text: the part between "<" and ">", or the whole text.
 std::wstring AddressOf(const std::wstring& display) {
@@ -195,12 +198,22 @@ bool CSendMail::SendBytes(const std::string& bytes, const std::wstring& traced) 
     return true;
 }
 
+// One deadline for the whole reply: a server that trickles bytes cannot stretch it.
 bool CSendMail::Expect(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + m_replyTimeout;
     std::string reply;
     while (!IsWholeReply(reply)) {
-        const DWORD code = reply.size() < kMaxReply
-                               ? m_socket.Receive(reply, kMaxReply - reply.size(), m_replyTimeout)
-                               : WSAENOBUFS;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        DWORD code = WSAETIMEDOUT;
+        if (reply.size() >= kMaxReply)
+            code = WSAENOBUFS;
+        else if (m_abort && m_abort())
+            code = WSAEINTR;
+        else if (left.count() > 0)
+            code = m_socket.Receive(reply, kMaxReply - reply.size(), std::min(left, kSlice));
+        if (code == WSAETIMEDOUT && left > kSlice)
+            continue;
         if (code != 0) {
             CPutDebugLog(__FILE__, __LINE__)(L"Socket receive error: %d\r\n",
                                              static_cast<int>(code));

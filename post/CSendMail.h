@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class CSendMail {
 
     // How long a connection attempt and each reply may take.
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds reply);
+    // Asked while waiting for a reply: true gives up the wait (the step fails), so the owner's
+    // thread can stop however slowly the server answers.
+    void SetAbort(std::function<bool()> abort) { m_abort = std::move(abort); }
 
   private:
     // Sends `text` as ISO-2022-JP bytes; false (and the status message) on a socket error.
@@ -80,4 +84,5 @@ class CSendMail {
     // thread, so a stalled server cannot outlive the process's stop.
     std::chrono::milliseconds m_connectTimeout{20'000};
     std::chrono::milliseconds m_replyTimeout{20'000};
+    std::function<bool()> m_abort;
 };

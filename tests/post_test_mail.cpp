@@ -2,6 +2,9 @@
 // dialogue can fail ending in -1 and one event with the server's reply or the socket's text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "CMailControl.h"
 #include "CMailEntry.h"
 #include "SVEventIds.h"
@@ -195,6 +198,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The mail was taken, but the goodbye never came.
         SFailure{"NoReplyToQuit", "no-quit-reply", SocketErrorText(WSAECONNRESET), nullptr, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A stopping engine does not wait for a server that never answers.
+TEST_F(MailTest, SilentServerIsLeftWhenAsked) {
+    SmtpPeer peer(root.File("peer"), "silent");
+    ASSERT_NE(peer.Port(), 0);
+    auto entry = Settings(SMailSettings{.port = peer.Port()});
+    CMailControl mail;
+    ASSERT_EQ(mail.SetIniInfo(entry.get()), 0);
+    mail.SetTimeouts(std::chrono::hours(1), std::chrono::hours(1));
+    std::atomic<bool> stop{false};
+    mail.SetAbort([&] { return stop.load(); });
+    std::thread stopper([&] { stop = true; });
+    EXPECT_EQ(mail.Send(L"x"), -1);
+    stopper.join();
+    ASSERT_EQ(MailEvents().size(), 1u);
+    EXPECT_EQ(MailEvents()[0].detail, SocketErrorText(WSAEINTR));
+}
 
 TEST_F(MailTest, NobodyListeningIsRefused) {
     int port = 0;
