@@ -4,6 +4,7 @@
 #include <linux/close_range.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,7 @@ DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
         close(pipeFds[1]);
         return r;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         sigset_t none;
@@ -120,6 +122,13 @@ DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
                 ChildFail(pipeFds[1]);
             }
         }
+        // A program whose starter died (killed, say) is told to stop rather than left behind
+        // where a new starter would start another. Set after the identity change, which
+        // clears it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+            ChildFail(pipeFds[1]);
+        if (getppid() != parent)
+            _exit(0);
         if (chdir(home) != 0 && chdir("/") != 0)
             ChildFail(pipeFds[1]);
         // Root's open hives and sections must not reach the user's program.

@@ -95,4 +95,22 @@ TEST_F(DaemonTest, StartAndStopThroughTheCommand) {
     EXPECT_NE(Service("stop", &output), 0);  // not running
 }
 
+// A service killed outright leaves no engine behind for a new service to double.
+TEST_F(DaemonTest, KilledServiceLeavesNoEngine) {
+    std::string output;
+    ASSERT_EQ(Service("register", &output), 0) << output;
+    const std::string arrived = AddEntry("orphan", user.get(), machineRoot);
+    const std::vector<std::string> command =
+        AsUser(test::PeerProgram("SVDaemon"), user.get(), machineRoot);
+    platform::ChildProcess daemon;
+    ASSERT_EQ(daemon.Start(command.front(), {command.begin() + 1, command.end()},
+                           root.File("daemon.out")),
+              0u);
+    ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(arrived); }, 120s));
+    const std::vector<int> engines = Children(daemon.Pid());
+    ASSERT_EQ(engines.size(), 1u);
+    daemon.Kill();
+    EXPECT_TRUE(test::Eventually([&] { return test::ProcessGone(engines[0]); }, 120s));
+}
+
 }  // namespace
