@@ -348,8 +348,8 @@ int CMirroringEngine::MakeList() {
             m_scratch.reset();
             if (m_dryRun != nullptr) {
                 m_scratch = std::make_unique<CScratchList>();
-                if (m_scratch->Make(dic) != 0) {
-                    LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, dic.c_str(), SystemText());
+                if (std::wstring failed; m_scratch->Make(dic, &failed) != 0) {
+                    LogErrorEvent(EVENT_OBJECT_CREATE_FAILED, failed.c_str(), SystemText());
                     m_scratch.reset();
                     return -1;
                 }

@@ -15,18 +15,23 @@ void CScratchList::Remove() {
     m_path.clear();
 }
 
-DWORD CScratchList::Make(const std::wstring& path) {
+DWORD CScratchList::Make(const std::wstring& path, std::wstring* failed) {
     Remove();
-    if (DWORD r = platform::MakeTemporaryDirectory(L"sorvane-dry-run-", &m_folder); r != 0)
+    if (DWORD r = platform::MakeTemporaryDirectory(L"sorvane-dry-run-", &m_folder); r != 0) {
+        *failed = m_folder;
+        m_folder.clear();
         return r;
+    }
     m_path = m_folder + platform::kPathSeparator + L"list.db";
     // A journal left by an interrupted transaction is rolled back into the copy, not the list.
     for (const wchar_t* suffix : {L"", L"-journal"}) {
         const std::wstring from = path + suffix;
         if (!platform::PathExists(from))
             continue;
-        if (DWORD r = platform::CopyFile(from, m_path + suffix, true); r != 0)
+        if (DWORD r = platform::CopyFile(from, m_path + suffix, true); r != 0) {
+            *failed = from;
             return r;
+        }
     }
     return 0;
 }

@@ -20,8 +20,9 @@ class CScratchList {
     ~CScratchList();
 
     // Copies the list at `path`, with the journal an interrupted transaction left beside it, if
-    // any; a list that does not exist gives no copy. 0 or a Windows code.
-    DWORD Make(const std::wstring& path);
+    // any; a list that does not exist gives no copy. 0 or a Windows code, with the path that
+    // could not be made or copied in `*failed`.
+    DWORD Make(const std::wstring& path, std::wstring* failed);
     // Where the copy is (or would be made).
     [[nodiscard]] const std::wstring& GetPath() const { return m_path; }
 

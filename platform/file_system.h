@@ -60,8 +60,8 @@ inline constexpr wchar_t kPathSeparator = L'/';
 [[nodiscard]] std::wstring ParentPath(std::wstring_view path);
 
 // Makes a new, empty directory that only its owner may enter (0700) in the system's temporary
-// folder ($TMPDIR, else /tmp), named from `prefix` and random letters; `*path` gets its path.
-// The caller removes it. 0 or a Windows code.
+// folder ($TMPDIR, else /tmp), named from `prefix` and random letters; `*path` gets its path
+// (on failure the name it was to have). The caller removes it. 0 or a Windows code.
 [[nodiscard]] DWORD MakeTemporaryDirectory(std::wstring_view prefix, std::wstring* path);
 
 // A file opened for appending whole records; each Append is one write, so records written by

@@ -133,9 +133,10 @@ DWORD MakeTemporaryDirectory(std::wstring_view prefix, std::wstring* path) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = base != nullptr && *base != 0 ? base : "/tmp";
     pattern += "/" + ToUtf8(prefix) + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return SetLastErrorFromErrno();
+    const bool made = mkdtemp(pattern.data()) != nullptr;
     *path = FromUtf8(pattern);
+    if (!made)
+        return SetLastErrorFromErrno();
     SetLastError(ERROR_SUCCESS);
     return ERROR_SUCCESS;
 }
