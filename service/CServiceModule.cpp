@@ -7,6 +7,7 @@
 #include "DebugTrace.h"
 #include "ErrorEvent.h"
 #include "MessageBox.h"
+#include "ServiceControl.h"
 #include "ServiceNames.h"
 #include "Translate.h"
 #include "WideFormat.h"
@@ -22,15 +23,7 @@
 
 namespace {
 
-constexpr DWORD kServiceStopped = 1;
-constexpr DWORD kServiceStartPending = 2;
-constexpr DWORD kServiceStopPending = 3;
-constexpr DWORD kServiceRunning = 4;
 constexpr long kScanPeriodMs = 1000;
-
-std::string PidFile() {
-    return platform::GetMachineRoot().runtime + "/" + kPidFileName;
-}
 
 std::string ProgramFolder() {
     const std::string program = platform::ProgramPath();
@@ -145,11 +138,11 @@ int CServiceModule::Start() {
 }
 
 void CServiceModule::ServiceMain() {
-    m_currentState = kServiceStartPending;
-    SetStatus(kServiceStartPending);
+    m_currentState = SERVICE_START_PENDING;
+    SetStatus(SERVICE_START_PENDING);
     Run();
     LogEvent(101, L"正常終了");
-    SetStatus(kServiceStopped);
+    SetStatus(SERVICE_STOPPED);
 }
 
 void CServiceModule::Handler(DWORD opcode) {
@@ -159,7 +152,7 @@ void CServiceModule::Handler(DWORD opcode) {
             CPutDebugLog(__FILE__, __LINE__)(opcode == SERVICE_CONTROL_STOP
                                                  ? L"SERVICE_CONTROL_STOP"
                                                  : L"SERVICE_CONTROL_SHUTDOWN");
-            SetStatus(kServiceStopPending);
+            SetStatus(SERVICE_STOP_PENDING);
             PostQuit();
             return;
         case SERVICE_CONTROL_PAUSE:
@@ -184,7 +177,7 @@ void CServiceModule::Handler(DWORD opcode) {
 
 void CServiceModule::Run() {
     // Two launchers would start two engines for every user.
-    if (DWORD r = platform::WritePidFile(PidFile(), kDaemonProgram); r != ERROR_SUCCESS) {
+    if (DWORD r = platform::WritePidFile(ServicePidFile(), kDaemonProgram); r != ERROR_SUCCESS) {
         ShowError(r);
         m_exitCode = r;
         return;
@@ -192,12 +185,12 @@ void CServiceModule::Run() {
     // The engines of other users make their named objects in the runtime folder.
     if (platform::CurrentUserId() == 0) {
         if (DWORD r = platform::MakeSharedFolder(platform::GetMachineRoot().runtime); r != 0)
-            LogErrorEvent(EVENT_SETTINGS_UNREADABLE, platform::FromUtf8(PidFile()).c_str(),
+            LogErrorEvent(EVENT_SETTINGS_UNREADABLE, platform::FromUtf8(ServicePidFile()).c_str(),
                           CSVJournal::GetMessageW(r));
     }
     LogEvent(100, L"");
     if (m_service)
-        SetStatus(kServiceRunning);
+        SetStatus(SERVICE_RUNNING);
     {
         CMainThread launcher;
         if (launcher.Start() == 0) {
@@ -208,7 +201,7 @@ void CServiceModule::Run() {
         }
         CPutDebugLog(__FILE__, __LINE__)(L"_Module.RevokeClassObjects");
     }
-    platform::RemovePidFile(PidFile());
+    platform::RemovePidFile(ServicePidFile());
 }
 
 int CServiceModule::RegisterServer(bool asService) {
@@ -287,7 +280,7 @@ int CServiceModule::Install() {
 int CServiceModule::Uninstall() {
     if (!UsesSystemd()) {
         // The foreground loop, if one runs, is asked to stop; nobody waits for it.
-        if (auto pid = platform::ReadServicePid(PidFile(), kDaemonProgram))
+        if (auto pid = platform::ReadServicePid(ServicePidFile(), kDaemonProgram))
             (void)platform::SignalTerminate(*pid);
         return 0;
     }
@@ -310,9 +303,9 @@ void CServiceModule::LogEvent(DWORD eventId, const wchar_t* text) {
 
 void CServiceModule::SetStatus(DWORD state) {
     m_currentState = state;
-    if (state == kServiceRunning)
+    if (state == SERVICE_RUNNING)
         (void)platform::NotifyServiceManager("READY=1");
-    else if (state == kServiceStopPending)
+    else if (state == SERVICE_STOP_PENDING)
         (void)platform::NotifyServiceManager("STOPPING=1");
 }
 

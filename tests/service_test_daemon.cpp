@@ -35,6 +35,17 @@ class DaemonTest : public ServiceTest {
         return Sorvane({"service", verb}, user.get(), std::nullopt, output, machineRoot);
     }
 
+    // SVDaemon in the foreground, its output in `output` below the root.
+    platform::ChildProcess StartDaemon(const std::string& output) {
+        const std::vector<std::string> command =
+            AsUser(test::PeerProgram("SVDaemon"), user.get(), machineRoot);
+        platform::ChildProcess daemon;
+        EXPECT_EQ(
+            daemon.Start(command.front(), {command.begin() + 1, command.end()}, root.File(output)),
+            0u);
+        return daemon;
+    }
+
     std::unique_ptr<TestUser> user;
     std::string machineRoot;
 };
@@ -46,12 +57,7 @@ TEST_F(DaemonTest, SingleUserServiceRunsEntriesUntilStopped) {
     ASSERT_EQ(Service("status", &output), 3) << output;  // registered, not running
     const std::string arrived = AddEntry("solo", user.get(), machineRoot);
 
-    const std::vector<std::string> command =
-        AsUser(test::PeerProgram("SVDaemon"), user.get(), machineRoot);
-    platform::ChildProcess daemon;
-    ASSERT_EQ(daemon.Start(command.front(), {command.begin() + 1, command.end()},
-                           root.File("daemon.out")),
-              0u);
+    platform::ChildProcess daemon = StartDaemon("daemon.out");
     ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(arrived); }, 120s))
         << test::ReadFile(root.File("daemon.out"));
     const unsigned uid = user ? user->Uid() : platform::CurrentUserId();
@@ -61,10 +67,7 @@ TEST_F(DaemonTest, SingleUserServiceRunsEntriesUntilStopped) {
     ASSERT_EQ(engines.size(), 1u);
 
     // A second service for the same machine root refuses to run.
-    platform::ChildProcess second;
-    ASSERT_EQ(second.Start(command.front(), {command.begin() + 1, command.end()},
-                           root.File("second.out")),
-              0u);
+    platform::ChildProcess second = StartDaemon("second.out");
     EXPECT_EQ(second.Wait(60s), static_cast<int>(ERROR_SERVICE_ALREADY_RUNNING & 0xff));
 
     ASSERT_EQ(Service("stop", &output), 0) << output;
@@ -100,12 +103,7 @@ TEST_F(DaemonTest, KilledServiceLeavesNoEngine) {
     std::string output;
     ASSERT_EQ(Service("register", &output), 0) << output;
     const std::string arrived = AddEntry("orphan", user.get(), machineRoot);
-    const std::vector<std::string> command =
-        AsUser(test::PeerProgram("SVDaemon"), user.get(), machineRoot);
-    platform::ChildProcess daemon;
-    ASSERT_EQ(daemon.Start(command.front(), {command.begin() + 1, command.end()},
-                           root.File("daemon.out")),
-              0u);
+    platform::ChildProcess daemon = StartDaemon("daemon.out");
     ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(arrived); }, 120s));
     const std::vector<int> engines = Children(daemon.Pid());
     ASSERT_EQ(engines.size(), 1u);

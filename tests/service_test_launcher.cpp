@@ -40,6 +40,13 @@ class LauncherTest : public ServiceTest {
   protected:
     const std::wstring ownSid = platform::SidTextOfUser(platform::CurrentUserId());
 
+    // The launcher's first scan, and the own user's engine when it runs.
+    CProcessInfo* Started(CMainThread& launcher) {
+        EXPECT_EQ(launcher.Start(), 0);
+        CProcessInfo* engine = launcher.Engine(ownSid);
+        return engine && engine->HasProcess() ? engine : nullptr;
+    }
+
     // Rescans until `engine` runs a process other than `previous`.
     bool NewProcess(CMainThread& launcher, const std::wstring& sid, int previous = -1) {
         return test::Eventually([&] {
@@ -114,9 +121,8 @@ TEST_F(LauncherTest, FirstEntryAfterTheFirstScanStartsTheEngine) {
 TEST_F(LauncherTest, CrashedEngineIsStartedAgainWithinLimits) {
     AddEntry("crash");
     CMainThread launcher;
-    ASSERT_EQ(launcher.Start(), 0);
-    CProcessInfo* engine = launcher.Engine(ownSid);
-    ASSERT_TRUE(engine && engine->HasProcess());
+    CProcessInfo* engine = Started(launcher);
+    ASSERT_TRUE(engine);
     const std::wstring name = platform::UserName(platform::CurrentUserId());
 
     for (int restart = 1; restart <= CProcessInfo::kRestartsPerHour; ++restart) {
@@ -138,9 +144,8 @@ TEST_F(LauncherTest, CrashedEngineIsStartedAgainWithinLimits) {
 TEST_F(LauncherTest, EngineToldToStopByItsHeaderStaysEnded) {
     AddEntry("asked");
     CMainThread launcher;
-    ASSERT_EQ(launcher.Start(), 0);
-    CProcessInfo* engine = launcher.Engine(ownSid);
-    ASSERT_TRUE(engine && engine->HasProcess());
+    CProcessInfo* engine = Started(launcher);
+    ASSERT_TRUE(engine);
     const int pid = engine->ProcessId();
     CSharedMemory header(ownSid.c_str(), static_cast<long>(CPubAccount::kSectionSize));
     ASSERT_EQ(header.Open(), 0);

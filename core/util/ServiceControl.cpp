@@ -55,12 +55,8 @@ bool IsRegistered(const wchar_t* serviceName) {
            std::wstring(serviceName ? serviceName : L"");
 }
 
-std::string PidFile() {
-    return platform::GetMachineRoot().runtime + "/" + kPidFileName;
-}
-
 std::optional<int> RunningPid() {
-    return platform::ReadServicePid(PidFile(), kDaemonProgram);
+    return platform::ReadServicePid(ServicePidFile(), kDaemonProgram);
 }
 
 template <typename Condition>
@@ -75,6 +71,10 @@ bool WaitWhile(Condition condition, Clock::duration bound) {
 }
 
 }  // namespace
+
+std::string ServicePidFile() {
+    return platform::GetMachineRoot().runtime + "/" + kPidFileName;
+}
 
 int SVGetServiceState(HWND hwnd, const wchar_t* caption, const wchar_t* serviceName) {
     if (UsesSystemd()) {

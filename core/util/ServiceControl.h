@@ -9,12 +9,17 @@
 //   if (SVGetServiceState(nullptr, L"Sorvaneの設定", kServiceName) == SERVICE_RUNNING) ...
 #pragma once
 
+#include <string>
+
 #include "win_types.h"
 
 inline constexpr int SERVICE_STOPPED = 1;
 inline constexpr int SERVICE_START_PENDING = 2;
 inline constexpr int SERVICE_STOP_PENDING = 3;
 inline constexpr int SERVICE_RUNNING = 4;
+
+// Where systemd does not run the service, the file in the runtime folder that names its process.
+[[nodiscard]] std::string ServicePidFile();
 
 // Starts the service and waits (at most 60 s) while it starts: 0 when it runs, -1 without a
 // message when it settles otherwise (it ended at once: its events say why). A service already

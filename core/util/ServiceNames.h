@@ -17,7 +17,8 @@ inline constexpr const wchar_t* kInstallKey = L"SOFTWARE\\Ravendel\\Sorvane";
 // The programs, in the installation folder.
 inline constexpr const char* kDaemonProgram = "SVDaemon";
 inline constexpr const char* kEngineProgram = "SVEngine";
-// Where systemd does not run the service: the file in the runtime folder that names its process.
+// Where systemd does not run the service: the name of the file in the runtime folder that names
+// its process (ServicePidFile).
 inline constexpr const char* kPidFileName = "SVDaemon.pid";
 // The systemd unit.
 inline constexpr const char* kUnitName = "sorvane.service";
