@@ -126,15 +126,15 @@ int CommandService(const Arguments& arguments) {
     SetMessageBoxHandler([](HWND, const wchar_t* text, const wchar_t*) { CConsole::Error(text); });
     const std::wstring& verb = args.Operands()[0];
     if (verb == L"start")
-        return Control(SVStartService, "Sorvaneサービスを開始しました。\n");
+        return Control(SVStartService, N_("Sorvaneサービスを開始しました。\n"));
     if (verb == L"stop")
-        return Control(SVStopService, "Sorvaneサービスを停止しました。\n");
+        return Control(SVStopService, N_("Sorvaneサービスを停止しました。\n"));
     if (verb == L"status")
         return Status();
     if (verb == L"register")
-        return Registration("-RegServer", "Sorvaneサービスを登録しました。\n");
+        return Registration("-RegServer", N_("Sorvaneサービスを登録しました。\n"));
     if (verb == L"unregister")
-        return Registration("-UnregServer", "Sorvaneサービスの登録を削除しました。\n");
+        return Registration("-UnregServer", N_("Sorvaneサービスの登録を削除しました。\n"));
     if (verb == L"password")
         return Password();
     return Usage(kCommand, FormatMessage("不明なコマンドです: %s", verb.c_str()));

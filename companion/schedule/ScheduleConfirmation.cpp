@@ -8,23 +8,24 @@ namespace {
 
 std::wstring MonthLine(std::wstring_view input) {
     const SMonthState state = ReadMonthState(input);
-    return FormatText(L"毎月[%s]日の[%s]にミラーリングを実行します。\r\n", state.days.c_str(),
-                      state.time.c_str());
+    return FormatMessage("毎月[%s]日の[%s]にミラーリングを実行します。\r\n", state.days.c_str(),
+                         state.time.c_str());
 }
 
 std::wstring WeekLine(std::wstring_view input) {
-    static constexpr const wchar_t* kDayNames[] = {L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
+    static constexpr const char* kDayNames[] = {N_("日"), N_("月"), N_("火"), N_("水"),
+                                                N_("木"), N_("金"), N_("土")};
     const SWeekState state = ReadWeekState(input);
     std::wstring days;
     for (std::size_t day = 0; day < state.weekdays.size(); ++day) {
         if (!state.weekdays[day])
             continue;
         if (!days.empty())
-            days += L"、";
-        days += kDayNames[day];
+            days += Translate("、");
+        days += Translate(kDayNames[day]);
     }
-    return FormatText(L"毎週[%s]曜日の[%s]にミラーリングを実行します。\r\n", days.c_str(),
-                      state.time.c_str());
+    return FormatMessage("毎週[%s]曜日の[%s]にミラーリングを実行します。\r\n", days.c_str(),
+                         state.time.c_str());
 }
 
 std::wstring HourLine(std::wstring_view input) {
@@ -33,22 +34,22 @@ std::wstring HourLine(std::wstring_view input) {
         return {};
     switch (state->choice) {
         case HOUR_EVERY_MINUTE:
-            return L"毎分ミラーリングを実行します。\r\n";
+            return Translate("毎分ミラーリングを実行します。\r\n");
         case HOUR_EVERY_N_MINUTES:
-            return FormatText(L"[%s]分毎にミラーリングを実行します。\r\n", state->n.c_str());
+            return FormatMessage("[%s]分毎にミラーリングを実行します。\r\n", state->n.c_str());
         case HOUR_GIVEN_MINUTES:
-            return FormatText(L"毎時、[%s]分にミラーリングを実行します。\r\n",
-                              state->minutes.c_str());
+            return FormatMessage("毎時、[%s]分にミラーリングを実行します。\r\n",
+                                 state->minutes.c_str());
     }
     return {};
 }
 
 std::wstring FulltimeLine(std::wstring_view input) {
     if (input == L"A")
-        return L"常にミラーリングを実行します。\r\n";
+        return Translate("常にミラーリングを実行します。\r\n");
     if (input == L"N")
-        return L"ミラーリングを行いません。\r\n";
-    return L"Windows起動時にミラーリングを行います。\r\n";
+        return Translate("ミラーリングを行いません。\r\n");
+    return Translate("Windows起動時にミラーリングを行います。\r\n");
 }
 
 }  // namespace
@@ -60,8 +61,8 @@ std::wstring ConfirmationLine(int kind, std::wstring_view input) {
         case SCHEDULE_KIND_WEEK:
             return WeekLine(input);
         case SCHEDULE_KIND_DAY:
-            return FormatText(L"毎日[%s]にミラーリングを実行します。\r\n",
-                              std::wstring(input).c_str());
+            return FormatMessage("毎日[%s]にミラーリングを実行します。\r\n",
+                                 std::wstring(input).c_str());
         case SCHEDULE_KIND_HOUR:
             return HourLine(input);
         case SCHEDULE_KIND_FULLTIME:
@@ -72,6 +73,6 @@ std::wstring ConfirmationLine(int kind, std::wstring_view input) {
 }
 
 std::wstring ConfirmationText(std::wstring_view name, int kind, std::wstring_view input) {
-    return FormatText(L"スケジュール名　　：%s\r\n", std::wstring(name).c_str()) +
-           L"スケジュール設定　：" + ConfirmationLine(kind, input);
+    return FormatMessage("スケジュール名　　：%s\r\n", std::wstring(name).c_str()) +
+           Translate("スケジュール設定　：") + ConfirmationLine(kind, input);
 }

@@ -1,5 +1,5 @@
 // The lines with which the entry wizard's confirmation page describes a schedule, chosen by the
-// slot's kind and editor state. No state; thread-safe.
+// slot's kind and editor state, in the user's language. No state; thread-safe.
 //
 //   text += ConfirmationText(name, ReadScheduleKind(interval), input);
 //   // "スケジュール名　　：毎朝\r\nスケジュール設定　：毎日[9:05]にミラーリングを実行します。\r\n"
