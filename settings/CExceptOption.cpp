@@ -33,7 +33,7 @@ CExceptOption::CExceptOption(std::wstring src, std::wstring dst, QWidget* parent
     m_pattern = new QLineEdit(this);
     m_pattern->installEventFilter(this);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(browse->text()) + 24);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_byName);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "CDisplaySetting.h"
@@ -61,6 +62,15 @@ QString TimeText(const std::wstring& time) {
 }
 
 }  // namespace
+
+double CPageSetting::WidthScale() const {
+    // The stored widths are those of the font the column widths were first made for, in which a
+    // time of the time columns takes 108 pixels; a wider font widens every column alike, so
+    // that the same stored width shows the same text.
+    constexpr double kTimeWidth = 108.0;
+    const int time = m_list->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00 00:00:00"));
+    return std::max(1.0, time / kTimeWidth);
+}
 
 CPageSetting::CPageSetting(CIniControl& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings) {
@@ -176,7 +186,7 @@ void CPageSetting::BuildColumns() {
         const CColumnSetting* column = m_settings.GetColumnAt(c);
         const int width =
             column != nullptr && column->width > 0 ? column->width : kColumns[c].DefaultWidth;
-        m_list->setColumnWidth(i, width);
+        m_list->setColumnWidth(i, static_cast<int>(std::lround(width * WidthScale())));
         m_list->headerItem()->setTextAlignment(i, kColumns[c].Alignment | Qt::AlignVCenter);
     }
 }
@@ -433,9 +443,11 @@ void CPageSetting::ReadColumnWidths() {
         if (column == nullptr)
             continue;
         const auto at = std::find(m_columns.begin(), m_columns.end(), c);
-        const int width = at != m_columns.end()
-                              ? m_list->columnWidth(static_cast<int>(at - m_columns.begin()))
-                              : 0;
+        const int width =
+            at != m_columns.end()
+                ? static_cast<int>(std::lround(
+                      m_list->columnWidth(static_cast<int>(at - m_columns.begin())) / WidthScale()))
+                : 0;
         (void)m_settings.SetColumnAt(c, column->visible || c == kColumnName ? 1 : 0,
                                      column->position, width);
     }

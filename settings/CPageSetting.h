@@ -96,6 +96,8 @@ class CPageSetting : public QWidget {
 
   private:
     void BuildColumns();
+    // Shown width per stored width (1 or more).
+    [[nodiscard]] double WidthScale() const;
     void ReadColumnWidths();
     void Changed(int select);
     void SetControl(int control);

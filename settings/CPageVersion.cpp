@@ -38,4 +38,5 @@ CPageVersion::CPageVersion(QWidget* parent) : QDialog(parent) {
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
+    setMinimumWidth(340);
 }

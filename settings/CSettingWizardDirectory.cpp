@@ -19,9 +19,10 @@ namespace {
 
 constexpr int kPathLimit = 260;
 
+// A button as wide as its text needs, not the style's minimum width.
 QPushButton* SmallButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(text) + 24);
     return button;
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,7 @@ struct SWorld {
     std::unique_ptr<CSharedMemory> row;
 
     SWorld() {
+        (void)window->Load();  // nothing stored yet: the default columns
         CIniControl& settings = window->Settings();
         const struct {
             const wchar_t* name;
@@ -49,12 +51,19 @@ struct SWorld {
             {L"ノートPCと同期", L"/home/taro/文書", L"/media/taro/usb/文書", L"Both"},
             {L"設定3", L"/srv/share", L"/mnt/nas/share", L"1to2"},
         };
+        // The directories exist (below the machine root), so the wizard's checks let it on.
+        const char* rootFolder = std::getenv("SORVANE_ROOT");
+        const std::wstring base = platform::FromUtf8(rootFolder != nullptr ? rootFolder : "/tmp");
         for (const auto& e : entries) {
             auto made = std::make_unique<CEntry>();
             (void)made->AllocateUuid();
+            const std::wstring src = base + e.src;
+            const std::wstring dst = base + e.dst;
+            std::filesystem::create_directories(platform::ToUtf8(src));
+            std::filesystem::create_directories(platform::ToUtf8(dst));
             made->SetString(L"name", e.name);
-            made->SetString(L"src", e.src);
-            made->SetString(L"dst", e.dst);
+            made->SetString(L"src", src.c_str());
+            made->SetString(L"dst", dst.c_str());
             made->SetString(L"direction", e.direction);
             made->SetString(L"logfile", L"/home/taro/.local/state/sorvane/mirror.log");
             made->SetTimerAt(0, L"毎朝", L"0 5 9 * * *", L"9:05", L"2");

@@ -178,9 +178,13 @@ TEST_F(EntryList, TheColumnDialogChoosesTheColumnsAndTheirPlaces) {
     QTreeWidget* list = page->List();
     EXPECT_EQ(Headers(list), (QStringList{"名称", "ディレクトリ１", "ディレクトリ２",
                                           "次回予定日時", "最終開始日時", "最終終了日時"}));
-    EXPECT_EQ(list->columnWidth(0), 100);
-    EXPECT_EQ(list->columnWidth(1), 173);
-    list->setColumnWidth(2, 211);
+    // Widths are kept in the store's units; the list may show them wider for a wider font.
+    EXPECT_EQ(settings->GetColumnAt(0)->width, 100);
+    EXPECT_EQ(settings->GetColumnAt(2)->width, 173);
+    EXPECT_GE(list->columnWidth(0), 100);
+    EXPECT_EQ(list->columnWidth(1), list->columnWidth(2));
+    const int widened = list->columnWidth(2) + 40;
+    list->setColumnWidth(2, widened);
 
     (void)test::AnswerDialog([&] { page->DisplaySettings(); },
                              [](QDialog* dialog, int) {
@@ -195,8 +199,8 @@ TEST_F(EntryList, TheColumnDialogChoosesTheColumnsAndTheirPlaces) {
     EXPECT_EQ(Headers(list), (QStringList{"名称", "ディレクトリ２", "次回予定日時", "最終開始日時",
                                           "最終終了日時", "処理状況"}));
     // The width read before the dialog stays with its column; a new one gets its default.
-    EXPECT_EQ(list->columnWidth(1), 211);
-    EXPECT_EQ(list->columnWidth(5), 300);
+    EXPECT_NEAR(list->columnWidth(1), widened, 1);
+    EXPECT_GE(list->columnWidth(5), 300);
     const int positions[] = {0, 0, 1, 2, 3, 4, 5};
     const bool shown[] = {true, false, true, true, true, true, true};
     for (int c = 0; c < CIniControl::kColumnCount; ++c) {
@@ -212,7 +216,7 @@ TEST_F(EntryList, TheColumnDialogChoosesTheColumnsAndTheirPlaces) {
     auto stored = Reload();
     CPageSetting next(*stored, nullptr);
     EXPECT_EQ(Headers(next.List()), Headers(list));
-    EXPECT_EQ(next.List()->columnWidth(1), 211);
+    EXPECT_NEAR(next.List()->columnWidth(1), widened, 1);
 
     // Back to the defaults after the question.
     const auto boxes = test::AnswerBoxes([&] { page->ResetDisplay(); }, QMessageBox::Ok);
@@ -221,7 +225,8 @@ TEST_F(EntryList, TheColumnDialogChoosesTheColumnsAndTheirPlaces) {
     EXPECT_EQ(boxes[0].Icon, QMessageBox::Question);
     EXPECT_EQ(Headers(list), (QStringList{"名称", "ディレクトリ１", "ディレクトリ２",
                                           "次回予定日時", "最終開始日時", "最終終了日時"}));
-    EXPECT_EQ(list->columnWidth(2), 173);
+    EXPECT_EQ(list->columnWidth(1), list->columnWidth(2));
+    EXPECT_LT(list->columnWidth(2), widened);
 }
 
 TEST_F(EntryList, AnEntryWithoutABoardRowShowsNoState) {

@@ -11,11 +11,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 out=${2:-$build/screenshots}
 
-cmake --build "$build" --target settings_screenshots
+cmake --build "$build" --target settings_screenshots settings_window_screenshots
 mkdir -p "$out"
 # A machine root of its own: the scenes never touch a real installation.
 machine=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-screenshots-XXXXXX")
 trap 'rm -rf "$machine"' EXIT INT TERM
-SORVANE_ROOT=$machine QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/settings_screenshots" "$out"
+for scenes in settings_screenshots settings_window_screenshots; do
+    SORVANE_ROOT=$machine XDG_CONFIG_HOME=$machine/config QT_QPA_PLATFORM=xcb \
+        ASAN_OPTIONS=detect_leaks=0 \
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/$scenes" "$out"
+done
 echo "pictures in $out"
