@@ -1,8 +1,9 @@
 # What "cmake --install" puts under the prefix: every program and shared library the project
-# builds (found by walking the source folders, so targets added later are installed without a
-# rule of their own; tests are never installed), the systemd unit and the desktop item. Folders
-# that install other files (catalogs, manual pages, completion) keep their own install() rules.
-# Included once, at the end of the top-level CMakeLists.txt, when every target exists.
+# builds, found by walking the source folders, so targets added later are installed without a
+# rule of their own; tests are never installed. Folders that install other files (catalogs,
+# manual pages, completion, the desktop item) keep their own install() rules; the service writes
+# its systemd unit when it is registered. Included once, at the end of the top-level
+# CMakeLists.txt, when every target exists.
 include(GNUInstallDirs)
 
 # The project's own libraries are private to its programs: a folder of their own, reached through
@@ -44,17 +45,5 @@ foreach(_target IN LISTS _sorvane_targets)
     install(TARGETS ${_target} LIBRARY DESTINATION ${SORVANE_INSTALL_LIBDIR})
   endif()
 endforeach()
-
-# The service's unit and the settings item for the desktop's menu, wherever their folders keep
-# them.
-file(GLOB _sorvane_units ${PROJECT_SOURCE_DIR}/service/*.service)
-if(_sorvane_units)
-  install(FILES ${_sorvane_units} DESTINATION lib/systemd/system)
-endif()
-file(GLOB _sorvane_desktop_items ${PROJECT_SOURCE_DIR}/panel/*.desktop
-     ${PROJECT_SOURCE_DIR}/settings/*.desktop)
-if(_sorvane_desktop_items)
-  install(FILES ${_sorvane_desktop_items} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/SorvanePackage.cmake)

@@ -10,7 +10,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Entries that mirror directory 1 to directory 2, one way or both ways, on schedules, with \
 exclusions, history generations and a remembered file list; the sorvane command, the engine \
 and its service, and the settings application.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The prefix the build was configured for (tools/package.sh: /usr), so that the paths written
+# into files at configure time (the desktop item's program, the catalogs) name the package's.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-pkg}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_TESTS=OFF \
-    -DSORVANE_SANITIZE=OFF >/dev/null
+    -DSORVANE_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build"
 rm -f "$build"/sorvane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -44,6 +44,11 @@ for program in /usr/bin/sorvane /usr/bin/SVCmd; do
         fail "$program cannot find its libraries"
     fi
 done
+# A desktop item names a program the package installed.
+for item in $(grep '\.desktop$' "$work/contents"); do
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$item" | head -n 1)
+    [ -x "$program" ] || fail "$item starts $program, which is not installed"
+done
 version=$(/usr/bin/sorvane --version)
 echo "$version" | grep -Eq '^sorvane [0-9]+\.[0-9]+' || fail "sorvane --version: $version"
 /usr/bin/SVCmd --version | grep -Eq '^SVCmd [0-9]+\.[0-9]+' || fail "SVCmd --version"
