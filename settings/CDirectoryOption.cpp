@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "CEntry.h"
+#include "ScheduleText.h"
 #include "Translate.h"
 #include "UiText.h"
 
@@ -117,6 +118,24 @@ CDirectoryOption::CDirectoryOption(CEntry& entry, int side, QWidget* parent)
     if (m_history->isChecked())
         m_count->setText(QString::number(entry.GetInt(L"dsthistcount")));
     EnableHistory(m_history->isChecked());
+    // A stored form that none of the controls shows (a hand-edited file) stays as it is unless
+    // the user sets the history here.
+    m_keptHistory = side == 2 && m_historyAllowed && !on && kind != L"None";
+    if (m_keptHistory) {
+        auto* kept =
+            new QLabel(QString::fromStdWString(FormatMessage(
+                           "保存されている履歴の設定[%s]は、変更しない限りそのまま残ります。",
+                           std::wstring(kind).c_str())),
+                       historyGroup);
+        kept->setWordWrap(true);
+        kept->setStyleSheet(QStringLiteral("color: #b00000;"));
+        history->addWidget(kept, 6, 0, 1, 2);
+    }
+    auto touched = [this] { m_historyTouched = true; };
+    connect(m_history, &QCheckBox::clicked, this, touched);
+    for (QRadioButton* format : m_formats)
+        connect(format, &QRadioButton::clicked, this, touched);
+    connect(m_count, &QLineEdit::textEdited, this, touched);
 
     connect(m_network, &QCheckBox::clicked, this, [this](bool checked) {
         if (!checked) {
@@ -165,7 +184,7 @@ void CDirectoryOption::accept() {
                       m_ignoreRemovable->isChecked() ? L"Ignore" : L"Event");
     if (m_side == 1) {
         m_entry.SetString(L"srchistory", L"None");
-    } else {
+    } else if (!m_keptHistory || m_historyTouched) {
         if (m_history->isChecked()) {
             for (std::size_t i = 0; i < m_formats.size(); ++i) {
                 if (m_formats[i]->isChecked()) {

@@ -39,6 +39,8 @@ class CDirectoryOption : public CCheckDialog {
     CEntry& m_entry;
     int m_side;
     bool m_historyAllowed;
+    bool m_keptHistory = false;     // a stored history no control shows
+    bool m_historyTouched = false;  // the user set the history controls
     std::array<QLabel*, 3> m_networkLabels{};
     QLabel* m_countLabel = nullptr;
 };

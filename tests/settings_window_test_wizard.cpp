@@ -329,6 +329,34 @@ TEST_F(Wizard, DirectoryOptionsStoreCredentialsRemovalAndHistory) {
     EXPECT_FALSE(bothWays.m_history->isEnabled());
 }
 
+// A hand-edited history form that no control shows is not reset by a dialog the user only looked
+// at; setting the history there replaces it.
+TEST_F(Wizard, AStoredHistoryTheDialogCannotShowIsKeptUntilTheUserSetsIt) {
+    CEntry entry;
+    entry.SetString(L"direction", L"1to2");
+    entry.SetString(L"dsthistory", L"Date");
+    entry.SetString(L"dsthistformat", L"%YYYY%");
+    entry.SetInt(L"dsthistcount", 3);
+    {
+        CDirectoryOption dialog(entry, 2, nullptr);
+        EXPECT_FALSE(dialog.m_history->isChecked());
+        dialog.m_ignoreRemovable->setChecked(true);
+        dialog.accept();
+    }
+    EXPECT_EQ(Key(entry, L"dsthistory"), L"Date");
+    EXPECT_EQ(Key(entry, L"dsthistformat"), L"%YYYY%");
+    EXPECT_EQ(entry.GetInt(L"dsthistcount"), 3);
+    EXPECT_EQ(Key(entry, L"dstremoval"), L"Ignore");
+    {
+        CDirectoryOption dialog(entry, 2, nullptr);
+        dialog.m_history->click();
+        dialog.m_formats[3]->click();
+        dialog.accept();
+    }
+    EXPECT_EQ(Key(entry, L"dsthistory"), L"4");
+    EXPECT_EQ(Key(entry, L"dsthistformat"), L"%WEEK%");
+}
+
 TEST_F(Wizard, ExclusionsTakeAFileNameOrAPathBelowEitherDirectory) {
     const std::wstring src = W(one);
     CExceptOption dialog(src, W(two), nullptr);
