@@ -6,6 +6,7 @@
 
 #include "CDryRun.h"
 #include "CHistoryAccess.h"
+#include "CIniControl.h"
 #include "CLZHFileTracking.h"
 #include "CListDb.h"
 #include "CListDummy.h"
@@ -174,6 +175,7 @@ void CMirroringEngine::run() {
         std::atomic<bool>& flag;
         ~SFinished() { flag = true; }
     } finished{m_finished};
+    m_ownThread = true;
     // A run from the command line holds the entry now: this worker takes over when it ends.
     bool waited = false;
     while (!m_publish && !m_boardUnavailable && !GetEndFlag() && !ClaimRow()) {
@@ -459,6 +461,20 @@ int CMirroringEngine::CreateTimer() {
     }
 }
 
+void CMirroringEngine::StoreListRebuilt() {
+    SetBool(L"recreate", 0);
+    try {
+        CIniControl settings;
+        const int r = settings.StoreListRebuilt(GetObjectID());
+        if (r != 0 && r != static_cast<int>(ERROR_FILE_NOT_FOUND))
+            LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - recreate",
+                          CSVJournal::GetMessageW(static_cast<DWORD>(r)));
+    } catch (...) {
+        LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::TimerProc - recreate",
+                      SystemText());
+    }
+}
+
 // One run ---------------------------------------------------------------------------------------
 
 bool CMirroringEngine::Overlap(const std::wstring& side2) {
@@ -592,6 +608,8 @@ int CMirroringEngine::TimerProc(const SYSTEMTIME& time) {
             LogErrorEvent(EVENT_OPERATION_FAILED,
                           L"CMirroringEngine::ReSetting - ファイルリストを開く", SystemText());
             prepared = false;
+        } else if (m_ownThread && GetBool(L"recreate") && !Is(GetString(L"direction"), L"1to2")) {
+            StoreListRebuilt();
         }
     }
     if (prepared) {

@@ -96,6 +96,10 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     // row: false then. Under the entry's claim lock, which that process takes too, so that the
     // entry never has two workers at once.
     bool ClaimRow();
+    // The list has just been made anew as the entry asked ("recreate"): the stored entry asks
+    // no more, so that the copies of later saves do not empty the list again. Only the engine's
+    // own thread does it; a run from the command line (a dry one too) leaves the settings alone.
+    void StoreListRebuilt();
     // Refuses (event and log line) a run whose directory 1 and directory 2 `side2` are one
     // directory or one inside the other.
     bool Overlap(const std::wstring& side2);
@@ -175,4 +179,5 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     std::atomic<int> m_lastResult{0};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_finished{true};
+    bool m_ownThread = false;  // set and read by the worker's own thread
 };

@@ -11,6 +11,7 @@
 #include "CPubEntry.h"
 #include "CSharedMemory.h"
 #include "cli_test_fixture.h"
+#include "registry.h"
 #include "text.h"
 
 namespace {
@@ -204,6 +205,47 @@ TEST_F(EngineProcess, ATerminationSignalStopsItInOrder) {
     EXPECT_FALSE(HasRow(id));
 }
 
+// The stored "recreate" of the first entry, as the store holds it (a load would act on it).
+std::string StoredRebuild() {
+    const std::wstring path = L"SOFTWARE\\Ravendel\\Sorvane\\Users\\" +
+                              platform::SidTextOfUser(platform::CurrentUserId()) + L"\\Mirror1";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), &key) != 0)
+        return "<no key>";
+    BYTE data[64] = {};
+    DWORD type = REG_NONE;
+    DWORD size = sizeof(data);
+    const LONG r = RegQueryValueExW(key, L"recreate", &type, data, &size);
+    RegCloseKey(key);
+    if (r != 0)
+        return "<absent>";
+    std::wstring text = platform::FromUtf16Le(data, size);
+    return platform::ToUtf8(text.substr(0, text.find(L'\0')));
+}
+
+// A rebuild asked for while the list was in use (so a load could not empty it) happens once:
+// afterwards the stored entry asks no more, or every later save would empty the list again.
+TEST_F(EngineProcess, AListIsRebuiltOnceForARequest) {
+    Write(one + "/a.txt", "a");
+    const std::string list = root.File("both.db");
+    Add("both", one, two, {"--both", "--list", list, "--schedule", "A"});
+    ASSERT_EQ(Run({"entry", "set", "both", "--reset-list"}).code, 0);
+    ASSERT_EQ(StoredRebuild(), "True");
+
+    // The list in use elsewhere while the engine loads the settings.
+    platform::ChildProcess user;
+    ASSERT_EQ(user.Start("/usr/bin/flock", {"--shared", list, "sleep", "600"}), 0u);
+    ASSERT_TRUE(test::Eventually([&] { return Exists(list); }));
+    const std::string id = Add("other", one, Dir("three"), {});
+    StartEngine();
+    ASSERT_TRUE(test::Eventually([&] { return HasRow(id); }));
+    user.Kill();
+
+    ASSERT_TRUE(test::Eventually([&] { return Exists(two + "/a.txt"); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(test::Eventually([&] { return StoredRebuild() == "False"; })) << StoredRebuild();
+    EXPECT_EQ(StopEngine(), 0) << Read(root.File("engine.out"));
+}
+
 // A save rewrites every entry key value by value; a load in between must still see every entry
 // (an engine would stop the workers of the entries it missed).
 TEST_F(EngineProcess, LoadsDuringSavesSeeWholeSettings) {
@@ -219,21 +261,29 @@ TEST_F(EngineProcess, LoadsDuringSavesSeeWholeSettings) {
         ASSERT_EQ(settings.Save(CIniControl::SAVE_ENTRIES), 0);
     }
     std::atomic<bool> done{false};
+    std::atomic<int> saved{0};
     std::thread saver([&] {
         CIniControl settings;
         if (settings.Load(0) == 0)
             for (int i = 0; i < 5; ++i)
-                (void)settings.Save(CIniControl::SAVE_ENTRIES);
+                saved += settings.Save(CIniControl::SAVE_ENTRIES) == 0 ? 1 : 0;
         done = true;
     });
     CIniControl reader;
     int loads = 0;
     while (!done || loads == 0) {
-        ASSERT_EQ(reader.Load(0), 0);
-        ASSERT_EQ(reader.GetEntryCount(), kEntries) << "load " << loads;
+        const int loaded = reader.Load(0);
+        const int count = reader.GetEntryCount();
+        if (loaded != 0 || count != kEntries)
+            saver.join();  // before the test ends
+        ASSERT_EQ(loaded, 0);
+        ASSERT_EQ(count, kEntries) << "load " << loads;
         ++loads;
+        // Room for the saver between loads, as an engine leaves between its reloads.
+        std::this_thread::yield();
     }
     saver.join();
+    EXPECT_EQ(saved, 5);
 }
 
 }  // namespace

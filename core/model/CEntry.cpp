@@ -295,6 +295,26 @@ int CEntry::WriteAuth(HKEY key, const wchar_t* valueName, const wchar_t* pathKey
 
 // Registry ------------------------------------------------------------------------------------
 
+int CEntry::StoreRebuildDone(HKEY key) {
+    // Written with its terminating NUL, unlike the values SetEntry writes.
+    std::string bytes = platform::ToUtf16Le(L"False");
+    bytes.append(2, '\0');
+    return RegSetValueExW(key, L"recreate", REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()),
+                          static_cast<DWORD>(bytes.size()));
+}
+
+bool CEntry::IsStoredAs(HKEY key, const wchar_t* objectIdText) {
+    GUID wanted{};
+    if (objectIdText == nullptr || UuidFromString(objectIdText, &wanted) != 0)
+        return false;
+    GUID id{};
+    DWORD type = REG_NONE;
+    DWORD size = sizeof(id);
+    return RegQueryValueExW(key, kObjectIdValue, &type, reinterpret_cast<BYTE*>(&id), &size) ==
+               ERROR_SUCCESS &&
+           size == sizeof(id) && std::memcmp(&id, &wanted, sizeof(id)) == 0;
+}
+
 int CEntry::ReadObjectId(HKEY key) {
     GUID id{};
     DWORD type = REG_NONE;
@@ -341,12 +361,7 @@ int CEntry::GetEntry(HKEY key, const wchar_t*) {
 
     if (GetDicReBuild() && ClearDicFile() == 0) {
         SetBool(L"recreate", 0);
-        // Written with its terminating NUL, unlike the values SetEntry writes.
-        std::string bytes = platform::ToUtf16Le(L"False");
-        bytes.append(2, '\0');
-        r = RegSetValueExW(key, L"recreate", REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()),
-                           static_cast<DWORD>(bytes.size()));
-        if (r != 0)
+        if (r = StoreRebuildDone(key); r != 0)
             return r;
     }
 

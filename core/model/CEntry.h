@@ -58,6 +58,12 @@ class CEntry : public CEntryAccess {
                               const wchar_t* input, const wchar_t* interval);
     // Removes item `index` from the four schedule lists; 0, or -1 when a list had no such item.
     int DeleteTimerAt(int index);
+
+    // Whether the entry stored in `key` has the identifier `objectIdText`.
+    static bool IsStoredAs(HKEY key, const wchar_t* objectIdText);
+    // Stores "False" for the file list's rebuild ("recreate") in the entry's `key`: its list has
+    // been made anew. 0 or the registry's code.
+    static int StoreRebuildDone(HKEY key);
     // Item `index` of "except": "file," (kind 1) or "path," (any other kind) and the pattern.
     // The stored item, or null.
     const wchar_t* SetExceptAt(int index, int kind, const wchar_t* pattern);

@@ -1,5 +1,6 @@
 #include "CIniControl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <optional>
@@ -119,31 +120,6 @@ class CMapGuard {
     COrderingMapLock* m_map;
 };
 
-// Keeps other processes' loads and saves of one user's settings out while this one reads or
-// writes them: a save rewrites every entry key one value at a time, and a load between those
-// writes would see some entries missing (an engine would then stop their workers).
-class CStoreGuard {
-  public:
-    explicit CStoreGuard(const CAccountInfo* account)
-        : m_lock(account ? account->GetStringSID() : L"", L"-IniStore") {
-        const int r =
-            m_lock.Create(account ? std::optional<unsigned>(account->GetUserId()) : std::nullopt);
-        m_held = (r == 0 || r == static_cast<int>(ERROR_FILE_NOT_FOUND)) && m_lock.Lock() == 0;
-    }
-    ~CStoreGuard() {
-        if (m_held)
-            (void)m_lock.UnLock();  // the mutex goes with its handle anyway
-    }
-    CStoreGuard(const CStoreGuard&) = delete;
-    CStoreGuard& operator=(const CStoreGuard&) = delete;
-
-    [[nodiscard]] bool Held() const { return m_held; }
-
-  private:
-    CLock m_lock;
-    bool m_held = false;
-};
-
 }  // namespace
 
 CIniControl::CIniControl()
@@ -160,6 +136,44 @@ CIniControl::CIniControl(CAccountInfo* account)
 CIniControl::~CIniControl() {
     ClearEntry();
 }
+
+// Keeps other processes' loads and saves of one user's settings out while this one reads or
+// writes them, and opens the user's key: a save rewrites every entry key one value at a time,
+// and a load between those writes would see some entries missing (an engine would then stop
+// their workers).
+class CIniControl::CStore {
+  public:
+    explicit CStore(CAccountInfo* account)
+        : m_lock(account ? account->GetStringSID() : L"", L"-IniStore") {
+        const int r =
+            m_lock.Create(account ? std::optional<unsigned>(account->GetUserId()) : std::nullopt);
+        m_held = (r == 0 || r == static_cast<int>(ERROR_FILE_NOT_FOUND)) && m_lock.Lock() == 0;
+        if (!m_held) {
+            m_error = static_cast<int>(ERROR_TIMEOUT);
+            return;
+        }
+        m_key = GetRootRegistry(nullptr, account);
+        if (!m_key)
+            m_error = static_cast<int>(GetLastError());
+    }
+    ~CStore() {
+        m_key.reset();
+        if (m_held)
+            (void)m_lock.UnLock();  // the mutex goes with its handle anyway
+    }
+    CStore(const CStore&) = delete;
+    CStore& operator=(const CStore&) = delete;
+
+    // 0 once the settings are kept and the key is open; else ERROR_TIMEOUT or the key's code.
+    [[nodiscard]] int Error() const { return m_error; }
+    [[nodiscard]] HKEY Key() const { return m_key.get(); }
+
+  private:
+    CLock m_lock;
+    bool m_held = false;
+    platform::UniqueRegKey m_key;
+    int m_error = 0;
+};
 
 platform::UniqueRegKey CIniControl::GetRootRegistry(const wchar_t* machineName,
                                                     CAccountInfo* account) {
@@ -184,29 +198,27 @@ platform::UniqueRegKey CIniControl::GetRootRegistry(const wchar_t* machineName,
 
 int CIniControl::Load(unsigned long) {
     ClearEntry();
-    const CStoreGuard guard(m_account);
-    if (!guard.Held())
-        return static_cast<int>(ERROR_TIMEOUT);
-    platform::UniqueRegKey key = GetRootRegistry(nullptr, m_account);
-    if (!key)
-        return static_cast<int>(GetLastError());
+    const CStore store(m_account);
+    if (store.Error() != 0)
+        return store.Error();
+    HKEY key = store.Key();
 
     std::wstring stamp;
-    LONG r = ReadText(key.get(), L"lastsetting", 40, stamp);
+    LONG r = ReadText(key, L"lastsetting", 40, stamp);
     if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
         return -1;
     if (stamp.empty()) {
-        if (int w = WriteLastSetting(key.get()); w != 0)
+        if (int w = WriteLastSetting(key); w != 0)
             return w;
     } else {
         m_lastSetting = stamp;
     }
 
-    LoadColumns(key.get());
+    LoadColumns(key);
 
     std::vector<BYTE> data;
     m_windowRect = {};
-    if (ReadValue(key.get(), L"windowposition", 256, data) == ERROR_SUCCESS && data.size() >= 16) {
+    if (ReadValue(key, L"windowposition", 256, data) == ERROR_SUCCESS && data.size() >= 16) {
         LONG* fields[] = {&m_windowRect.left, &m_windowRect.top, &m_windowRect.right,
                           &m_windowRect.bottom};
         for (int i = 0; i < 4; ++i)
@@ -216,7 +228,7 @@ int CIniControl::Load(unsigned long) {
     }
 
     m_password.clear();
-    if (ReadValue(key.get(), L"authinfo", 256, data) != ERROR_SUCCESS)
+    if (ReadValue(key, L"authinfo", 256, data) != ERROR_SUCCESS)
         return -1;
     std::vector<char> plain(data.size() + 1);
     unsigned length = static_cast<unsigned>(data.size());
@@ -225,17 +237,16 @@ int CIniControl::Load(unsigned long) {
     m_password = platform::FromUtf16Le(plain.data(), length);
 
     std::wstring count;
-    r = ReadText(key.get(), L"entry", 64, count);
+    r = ReadText(key, L"entry", 64, count);
     if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
         return r;
     if (count.empty())
         return -1;
-    if (int e = LoadEntries(key.get(), static_cast<int>(std::wcstol(count.c_str(), nullptr, 10)));
-        e != 0)
+    if (int e = LoadEntries(key, static_cast<int>(std::wcstol(count.c_str(), nullptr, 10))); e != 0)
         return e;
 
     HKEY raw = nullptr;
-    if (r = RegCreateKeyExW(key.get(), L"Mail1", &raw); r != ERROR_SUCCESS)
+    if (r = RegCreateKeyExW(key, L"Mail1", &raw); r != ERROR_SUCCESS)
         return r;
     platform::UniqueRegKey mailKey(raw);
     if (int s = SetSecurity(mailKey.get(), SE_REGISTRY_KEY, m_account, 0); s != 0)
@@ -302,16 +313,14 @@ int CIniControl::Save(int flags) {
         // The wait for a new stamp happens before the settings are kept from other processes,
         // so that they are kept for the writes alone (it is made again, mostly without waiting,
         // for the stamp written).
-        if (platform::UniqueRegKey key = GetRootRegistry(nullptr, m_account))
-            (void)NewStamp(key.get());
+        if (platform::UniqueRegKey stamped = GetRootRegistry(nullptr, m_account))
+            (void)NewStamp(stamped.get());
     }
-    const CStoreGuard guard(m_account);
-    if (!guard.Held())
-        return static_cast<int>(ERROR_TIMEOUT);
-    platform::UniqueRegKey key = GetRootRegistry(nullptr, m_account);
-    if (!key)
-        return static_cast<int>(GetLastError());
-    if (int s = SetSecurity(key.get(), SE_REGISTRY_KEY, m_account, 0); s != 0)
+    const CStore store(m_account);
+    if (store.Error() != 0)
+        return store.Error();
+    HKEY key = store.Key();
+    if (int s = SetSecurity(key, SE_REGISTRY_KEY, m_account, 0); s != 0)
         return s;
 
     const std::string plain = platform::ToUtf16Le(m_password);
@@ -320,7 +329,7 @@ int CIniControl::Save(int flags) {
     if (int e = CCrypt().Encrypt(plain.data(), block.data(), &length); e != 0)
         return e;
     if (LONG r =
-            RegSetValueExW(key.get(), L"authinfo", REG_BINARY,
+            RegSetValueExW(key, L"authinfo", REG_BINARY,
                            reinterpret_cast<const BYTE*>(block.data()), static_cast<DWORD>(length));
         r != ERROR_SUCCESS)
         return r;
@@ -329,7 +338,7 @@ int CIniControl::Save(int flags) {
         for (int i = 0; i < kColumnCount; ++i) {
             const std::wstring text = std::to_wstring(m_columns[i].visible ? 1 : 0) + L"," +
                                       std::to_wstring(m_columns[i].width);
-            (void)WriteText(key.get(), Numbered(L"Column", i + 1).c_str(), text);
+            (void)WriteText(key, Numbered(L"Column", i + 1).c_str(), text);
         }
     }
 
@@ -339,20 +348,20 @@ int CIniControl::Save(int flags) {
     for (int i = 0; i < 4; ++i)
         for (int b = 0; b < 4; ++b)
             rect[4 * i + b] = static_cast<BYTE>(static_cast<DWORD>(fields[i]) >> (8 * b));
-    if (LONG r = RegSetValueExW(key.get(), L"windowposition", REG_BINARY, rect, sizeof(rect));
+    if (LONG r = RegSetValueExW(key, L"windowposition", REG_BINARY, rect, sizeof(rect));
         r != ERROR_SUCCESS)
         return r;
 
     if (flags & SAVE_ENTRIES) {
-        if (int e = SaveEntries(key.get()); e != 0)
+        if (int e = SaveEntries(key); e != 0)
             return e;
     }
     if (flags & SAVE_MAIL) {
-        if (int e = m_mail->SetIni(key.get(), m_account, L"Mail1"); e != 0)
+        if (int e = m_mail->SetIni(key, m_account, L"Mail1"); e != 0)
             return e;
     }
     if (flags & (SAVE_ENTRIES | SAVE_MAIL))
-        return WriteLastSetting(key.get());
+        return WriteLastSetting(key);
     return 0;
 }
 
@@ -393,6 +402,27 @@ int CIniControl::WriteLastSetting(HKEY key) {
         return r;
     m_lastSetting = now;
     return 0;
+}
+
+int CIniControl::StoreListRebuilt(const wchar_t* objectId) {
+    const CStore store(m_account);
+    if (store.Error() != 0)
+        return store.Error();
+    HKEY key = store.Key();
+    std::wstring count;
+    if (LONG r = ReadText(key, L"entry", 64, count); r != ERROR_SUCCESS)
+        return r;
+    const int stored =
+        std::min(static_cast<int>(std::wcstol(count.c_str(), nullptr, 10)), kMaxEntries);
+    for (int i = 1; i <= stored; ++i) {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(key, Numbered(L"Mirror", i).c_str(), &raw) != ERROR_SUCCESS)
+            continue;
+        platform::UniqueRegKey subkey(raw);
+        if (CEntry::IsStoredAs(subkey.get(), objectId))
+            return CEntry::StoreRebuildDone(subkey.get());
+    }
+    return static_cast<int>(ERROR_FILE_NOT_FOUND);
 }
 
 int CIniControl::CompLastSetting() {

@@ -54,6 +54,10 @@ class CIniControl {
     // ERROR_INVALID_DATA and the stored entries unchanged when an entry holds a value a read
     // could not take back (CEntryAccess::FindUnstorableKey).
     int Save(int flags);
+    // Records in the stored entry `objectId` that its file list has been made anew ("recreate"
+    // False), without a new "lastsetting": nothing needs to be read again for it. 0, or
+    // ERROR_FILE_NOT_FOUND when no stored entry has that identifier, else a Windows code.
+    int StoreListRebuilt(const wchar_t* objectId);
     // Non-zero (once) when the stored "lastsetting" differs from the one in memory, which then
     // takes the stored one; 0 when equal; a registry code when the key cannot be read.
     int CompLastSetting();
@@ -92,6 +96,8 @@ class CIniControl {
     [[nodiscard]] COrderingMap* GetEntryMap() const { return m_entries.get(); }
 
   private:
+    class CStore;
+
     // The user's key, created when missing; null with the code in the thread's last error.
     static platform::UniqueRegKey GetRootRegistry(const wchar_t* machineName,
                                                   CAccountInfo* account);
