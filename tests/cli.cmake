@@ -1,8 +1,10 @@
 sv_test(cli_test
   SOURCES cli_test_usage.cpp cli_test_entry.cpp cli_test_mirror.cpp cli_test_dry_run.cpp
-          cli_test_json.cpp
+          cli_test_json.cpp cli_test_completion.cpp
   LIBS SVCore SVBoard SVEngineCore)
 add_dependencies(cli_test sorvane)
+target_compile_definitions(cli_test PRIVATE
+  SORVANE_COMPLETION="${PROJECT_SOURCE_DIR}/tools/completion/sorvane")
 
 # Runs killed at random moments lose nothing (a short version; tools/kill_test.py --kills 200
 # is the full one).
