@@ -202,6 +202,19 @@ TEST_F(OtherUserTest, EngineRunsAsTheUserAndEnginesStopInOrder) {
     // The user's settings and password: the user's and root's alone.
     const std::string hive = root.File("registry/users/" + platform::ToUtf8(user->Sid()) + ".hive");
     EXPECT_EQ(Owner(hive), std::to_string(user->Uid()) + " 600\n");
+    EXPECT_NE(test::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534",
+                                                    "--clear-groups", "--", "/bin/cat", hive}),
+              0);
+    // Its header and its rows' sections and locks likewise.
+    int userObjects = 0;
+    for (const auto& object : std::filesystem::directory_iterator(root.File("run"))) {
+        if (Owner(object.path().string()).rfind(std::to_string(user->Uid()) + " ", 0) != 0)
+            continue;
+        ++userObjects;
+        EXPECT_EQ(Owner(object.path().string()), std::to_string(user->Uid()) + " 600\n")
+            << object.path();
+    }
+    EXPECT_GT(userObjects, 0);
 
     // Users are served in the order found: the test user's key sorts first.
     const int first = theirs->ProcessId();

@@ -9,6 +9,7 @@
 #include "FolderPaths.h"
 #include "MessageBox.h"
 #include "ServiceNames.h"
+#include "account.h"
 #include "last_error.h"
 #include "machine_root.h"
 #include "registry.h"
@@ -97,9 +98,10 @@ int SVStartService(HWND hwnd, const wchar_t* caption, const wchar_t* serviceName
         const std::string unit = UnitOf(serviceName);
         if (platform::RunSystemctl({"cat", unit}) != 0)
             return Fail(hwnd, caption, ERROR_SERVICE_DOES_NOT_EXIST);
-        // systemctl waits while the service starts (it tells systemd when it is ready).
+        // systemctl waits while the service starts (it tells systemd when it is ready). Only
+        // root may start it.
         if (platform::RunSystemctl({"start", unit}, 60) != 0)
-            return -1;
+            return platform::CurrentUserId() != 0 ? Fail(hwnd, caption, ERROR_ACCESS_DENIED) : -1;
         return platform::RunSystemctl({"is-active", "--quiet", unit}) == 0 ? 0 : -1;
     }
     if (!IsRegistered(serviceName))
@@ -127,9 +129,14 @@ int SVStopService(HWND hwnd, const wchar_t* caption, const wchar_t* serviceName)
             return Fail(hwnd, caption, ERROR_SERVICE_NOT_ACTIVE);
         const int r = platform::RunSystemctl(
             {"stop", unit}, static_cast<int>(std::chrono::seconds(kStopBound).count()));
-        return r == 0 ? 0
-                      : Fail(hwnd, caption,
-                             r < 0 ? ERROR_SERVICE_REQUEST_TIMEOUT : ERROR_SERVICE_NOT_ACTIVE);
+        if (r == 0)
+            return 0;
+        if (r < 0)
+            return Fail(hwnd, caption, ERROR_SERVICE_REQUEST_TIMEOUT);
+        // Only root may stop it.
+        return Fail(
+            hwnd, caption,
+            platform::CurrentUserId() != 0 ? ERROR_ACCESS_DENIED : ERROR_SERVICE_NOT_ACTIVE);
     }
     if (!IsRegistered(serviceName))
         return Fail(hwnd, caption, ERROR_SERVICE_DOES_NOT_EXIST);
