@@ -2,8 +2,11 @@
 // the system's own Japanese texts, unchanged, under a Japanese one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,21 +60,28 @@ std::string JapaneseLine(const std::string& text) {
     return {};
 }
 
-const std::vector<std::vector<std::string>> kHelps = {
-    {"--help"},
-    {"entry", "--help"},
-    {"entry", "add", "--help"},
-    {"entry", "list", "--help"},
-    {"entry", "show", "--help"},
-    {"entry", "set", "--help"},
-    {"entry", "remove", "--help"},
-    {"run", "--help"},
-    {"mirror", "--help"},
-    {"status", "--help"},
-    {"start", "--help"},
-    {"stop", "--help"},
-    {"service", "--help"},
-};
+// The commands the English main help lists under "Commands:" ("entry add [options]  ...",
+// "service start|stop|status  ..."), each as the words that name it.
+std::vector<std::vector<std::string>> ListedCommands(const std::string& help) {
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(help.substr(help.find("\nCommands:\n") + 1));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && !line.empty()) {
+        std::istringstream words(line);
+        std::vector<std::string> command;
+        for (std::string word;
+             words >> word && std::islower(static_cast<unsigned char>(word[0]));) {
+            if (word.find('|') != std::string::npos)
+                break;
+            command.push_back(word);
+        }
+        if (!command.empty() &&
+            std::find(commands.begin(), commands.end(), command) == commands.end())
+            commands.push_back(command);
+    }
+    return commands;
+}
 
 std::string Words(const std::vector<std::string>& args) {
     std::string text = "sorvane";
@@ -80,9 +90,16 @@ std::string Words(const std::vector<std::string>& args) {
     return text;
 }
 
+// The Japanese help of every command is held by cli_test (its programs run under a Japanese
+// locale); here, every other locale gets English, with no Japanese left in any help.
 TEST_F(CommandLanguage, HelpIsEnglishUnderAnyOtherLocale) {
+    std::vector<std::vector<std::string>> commands =
+        ListedCommands(Run("C", "sorvane", {"--help"}).output);
+    ASSERT_GE(commands.size(), 10u);
+    commands.insert(commands.begin(), {{}, {"entry"}});
     for (const char* lang : {"C", "", "en_US.UTF-8", "de_DE.UTF-8"}) {
-        for (const auto& args : kHelps) {
+        for (std::vector<std::string> args : commands) {
+            args.push_back("--help");
             const SResult result = Run(lang, "sorvane", args);
             EXPECT_EQ(result.code, 0) << Words(args);
             EXPECT_EQ(result.output.rfind("Usage: sorvane", 0), 0u)
@@ -91,15 +108,6 @@ TEST_F(CommandLanguage, HelpIsEnglishUnderAnyOtherLocale) {
             EXPECT_EQ(JapaneseLine(result.output), "")
                 << "LANG=" << lang << " " << Words(args) << " left Japanese";
         }
-    }
-}
-
-TEST_F(CommandLanguage, HelpIsTheJapaneseTextUnderAJapaneseLocale) {
-    for (const auto& args : kHelps) {
-        const SResult result = Run("ja_JP.UTF-8", "sorvane", args);
-        EXPECT_EQ(result.code, 0) << Words(args);
-        EXPECT_EQ(result.output.rfind("使い方: sorvane", 0), 0u) << Words(args) << ":\n"
-                                                                 << result.output;
     }
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 std::wstring MonthLine(std::wstring_view input) {
     const SMonthState state = ReadMonthState(input);
-    return FormatMessage("毎月[%s]日の[%s]にミラーリングを実行します。\r\n", state.days.c_str(),
+    return FormatMessage("毎月[%s]日の[%s]にミラーリングを実行します。", state.days.c_str(),
                          state.time.c_str());
 }
 
@@ -24,7 +24,7 @@ std::wstring WeekLine(std::wstring_view input) {
             days += Translate("、");
         days += Translate(kDayNames[day]);
     }
-    return FormatMessage("毎週[%s]曜日の[%s]にミラーリングを実行します。\r\n", days.c_str(),
+    return FormatMessage("毎週[%s]曜日の[%s]にミラーリングを実行します。", days.c_str(),
                          state.time.c_str());
 }
 
@@ -34,11 +34,11 @@ std::wstring HourLine(std::wstring_view input) {
         return {};
     switch (state->choice) {
         case HOUR_EVERY_MINUTE:
-            return Translate("毎分ミラーリングを実行します。\r\n");
+            return Translate("毎分ミラーリングを実行します。");
         case HOUR_EVERY_N_MINUTES:
-            return FormatMessage("[%s]分毎にミラーリングを実行します。\r\n", state->n.c_str());
+            return FormatMessage("[%s]分毎にミラーリングを実行します。", state->n.c_str());
         case HOUR_GIVEN_MINUTES:
-            return FormatMessage("毎時、[%s]分にミラーリングを実行します。\r\n",
+            return FormatMessage("毎時、[%s]分にミラーリングを実行します。",
                                  state->minutes.c_str());
     }
     return {};
@@ -46,22 +46,21 @@ std::wstring HourLine(std::wstring_view input) {
 
 std::wstring FulltimeLine(std::wstring_view input) {
     if (input == L"A")
-        return Translate("常にミラーリングを実行します。\r\n");
+        return Translate("常にミラーリングを実行します。");
     if (input == L"N")
-        return Translate("ミラーリングを行いません。\r\n");
-    return Translate("Windows起動時にミラーリングを行います。\r\n");
+        return Translate("ミラーリングを行いません。");
+    return Translate("Windows起動時にミラーリングを行います。");
 }
 
-}  // namespace
-
-std::wstring ConfirmationLine(int kind, std::wstring_view input) {
+// The sentence for one schedule, without its line break.
+std::wstring Sentence(int kind, std::wstring_view input) {
     switch (kind) {
         case SCHEDULE_KIND_MONTH:
             return MonthLine(input);
         case SCHEDULE_KIND_WEEK:
             return WeekLine(input);
         case SCHEDULE_KIND_DAY:
-            return FormatMessage("毎日[%s]にミラーリングを実行します。\r\n",
+            return FormatMessage("毎日[%s]にミラーリングを実行します。",
                                  std::wstring(input).c_str());
         case SCHEDULE_KIND_HOUR:
             return HourLine(input);
@@ -72,7 +71,14 @@ std::wstring ConfirmationLine(int kind, std::wstring_view input) {
     }
 }
 
+}  // namespace
+
+std::wstring ConfirmationLine(int kind, std::wstring_view input) {
+    const std::wstring sentence = Sentence(kind, input);
+    return sentence.empty() ? sentence : sentence + L"\r\n";
+}
+
 std::wstring ConfirmationText(std::wstring_view name, int kind, std::wstring_view input) {
-    return FormatMessage("スケジュール名　　：%s\r\n", std::wstring(name).c_str()) +
+    return FormatMessage("スケジュール名　　：%s", std::wstring(name).c_str()) + L"\r\n" +
            Translate("スケジュール設定　：") + ConfirmationLine(kind, input);
 }
