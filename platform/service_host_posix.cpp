@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "child_report_posix.h"
 #include "last_error.h"
 #include "machine_root.h"
 #include "process.h"
@@ -157,9 +158,7 @@ DWORD StartDetached(const std::string& program, const std::vector<std::string>& 
             dup2(devNull, 2);
         }
         execv(program.c_str(), argv.data());
-        int err = errno;
-        (void)!write(pipeFds[1], &err, sizeof(err));
-        _exit(127);
+        child_report::Fail(pipeFds[1]);
     }
     const int forkErr = errno;
     if (devNull >= 0)
@@ -169,20 +168,11 @@ DWORD StartDetached(const std::string& program, const std::vector<std::string>& 
         close(pipeFds[0]);
         return SetLastErrorFromErrno(forkErr);
     }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
-    auto readInt = [&](int& value) {
-        ssize_t got;
-        do {
-            got = read(pipeFds[0], &value, sizeof(value));
-        } while (got < 0 && errno == EINTR);
-        return got == static_cast<ssize_t>(sizeof(value));
-    };
+    child_report::Reap(middle);
     int started = -1;
     int childErr = 0;
-    const bool forked = readInt(started) && started > 0;
-    const bool failed = forked && readInt(childErr);
+    const bool forked = child_report::Read(pipeFds[0], started) && started > 0;
+    const bool failed = forked && child_report::Read(pipeFds[0], childErr);
     close(pipeFds[0]);
     if (!forked)
         return SetLastErrorFromErrno(EAGAIN);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "child_report_posix.h"
 #include "last_error.h"
 #include "process.h"
 
@@ -61,13 +62,6 @@ std::vector<std::string> EnvironmentOf(const SUser& user, const std::vector<std:
     return env;
 }
 
-// In the child: only async-signal-safe calls. Reports errno through `report` and ends.
-[[noreturn]] void ChildFail(int report) {
-    int err = errno;
-    (void)!write(report, &err, sizeof(err));
-    _exit(127);
-}
-
 }  // namespace
 
 DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
@@ -112,29 +106,29 @@ DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
             (void)sigaction(sig, &standard, nullptr);  // fails harmlessly for KILL, STOP
         setsid();
         if (dup2(devNull, 0) < 0)
-            ChildFail(pipeFds[1]);
+            child_report::Fail(pipeFds[1]);
         if (change) {
             if (setgroups(groups.size(), groups.data()) != 0 || setgid(user.gid) != 0 ||
                 setuid(user.uid) != 0)
-                ChildFail(pipeFds[1]);
+                child_report::Fail(pipeFds[1]);
             if (user.uid != 0 && setuid(0) == 0) {
                 errno = EPERM;
-                ChildFail(pipeFds[1]);
+                child_report::Fail(pipeFds[1]);
             }
         }
         // A program whose starter died (killed, say) is told to stop rather than left behind
         // where a new starter would start another. Set after the identity change, which
         // clears it.
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
-            ChildFail(pipeFds[1]);
+            child_report::Fail(pipeFds[1]);
         if (getppid() != parent)
             _exit(0);
         if (chdir(home) != 0 && chdir("/") != 0)
-            ChildFail(pipeFds[1]);
+            child_report::Fail(pipeFds[1]);
         // Root's open hives and sections must not reach the user's program.
         syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
         execve(program.c_str(), argv, change ? envp.data() : environ);
-        ChildFail(pipeFds[1]);
+        child_report::Fail(pipeFds[1]);
     }
     const int forkErr = errno;
     close(devNull);
@@ -144,15 +138,10 @@ DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
         return SetLastErrorFromErrno(forkErr);
     }
     int childErr = 0;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &childErr, sizeof(childErr));
-    } while (got < 0 && errno == EINTR);
+    const bool failed = child_report::Read(pipeFds[0], childErr);
     close(pipeFds[0]);
-    if (got == static_cast<ssize_t>(sizeof(childErr))) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (failed) {
+        child_report::Reap(pid);
         return SetLastErrorFromErrno(childErr);
     }
     if (m_pid > 0)
