@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "CIniControl.h"
+#include "DialogButtons.h"
 #include "SettingsMessage.h"
 #include "UiText.h"
 
@@ -34,11 +35,7 @@ CAuthorization::CAuthorization(CIniControl& settings, QWidget* parent)
     form->addRow(UiText("パスワード："), m_password);
     form->addRow(UiText("パスワードの確認："), m_confirmation);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(UiText("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this, &m_ok);
     layout->addWidget(buttons);
 
     auto agree = [this] { m_ok->setEnabled(m_password->text() == m_confirmation->text()); };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "CEntry.h"
+#include "DialogButtons.h"
 #include "ScheduleText.h"
 #include "Translate.h"
 #include "UiText.h"
@@ -78,11 +79,7 @@ CDirectoryOption::CDirectoryOption(CEntry& entry, int side, QWidget* parent)
     history->addWidget(m_count, 5, 1, Qt::AlignLeft);
     historyGroup->setEnabled(m_historyAllowed);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(UiText("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(network);

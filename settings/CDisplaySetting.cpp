@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "CIniControl.h"
+#include "DialogButtons.h"
 #include "Translate.h"
 #include "UiText.h"
 
@@ -26,11 +27,7 @@ CDisplaySetting::CDisplaySetting(CIniControl& settings, QWidget* parent)
         m_boxes[i]->setChecked(column != nullptr && column->visible);
         layout->addWidget(m_boxes[i]);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(UiText("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
     layout->addWidget(buttons);
 }
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "DialogButtons.h"
 #include "SettingsMessage.h"
 #include "UiText.h"
 #include "file_system.h"
@@ -42,11 +43,7 @@ CExceptOption::CExceptOption(std::wstring src, std::wstring dst, QWidget* parent
     pattern->addWidget(m_pattern, 1);
     pattern->addWidget(browse);
     layout->addLayout(pattern);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(UiText("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
     layout->addWidget(buttons);
     setMinimumWidth(420);
 

@@ -39,28 +39,26 @@ const CPubEntry& CSettingPublish::Row() const {
     return m_mapped ? *m_mapped : m_default;
 }
 
-std::wstring CSettingPublish::GetScheduleTime() const {
+std::wstring CSettingPublish::Read(int (CPubEntry::*field)(wchar_t*, unsigned) const) const {
     wchar_t buffer[kBufferCapacity] = {};
-    Row().GetScheduleTime(buffer, kBufferCapacity);
+    (Row().*field)(buffer, kBufferCapacity);
     return buffer;
+}
+
+std::wstring CSettingPublish::GetScheduleTime() const {
+    return Read(&CPubEntry::GetScheduleTime);
 }
 
 std::wstring CSettingPublish::GetStartTime() const {
-    wchar_t buffer[kBufferCapacity] = {};
-    Row().GetStartTime(buffer, kBufferCapacity);
-    return buffer;
+    return Read(&CPubEntry::GetStartTime);
 }
 
 std::wstring CSettingPublish::GetEndTime() const {
-    wchar_t buffer[kBufferCapacity] = {};
-    Row().GetEndTime(buffer, kBufferCapacity);
-    return buffer;
+    return Read(&CPubEntry::GetEndTime);
 }
 
 std::wstring CSettingPublish::GetAction() const {
-    wchar_t buffer[kBufferCapacity] = {};
-    Row().GetAction(buffer, kBufferCapacity);
-    return buffer;
+    return Read(&CPubEntry::GetAction);
 }
 
 int CSettingPublish::GetEntryStatus() const {

@@ -37,6 +37,8 @@ class CSettingPublish {
 
   private:
     [[nodiscard]] const CPubEntry& Row() const;
+    // One text field of the row.
+    [[nodiscard]] std::wstring Read(int (CPubEntry::*field)(wchar_t*, unsigned) const) const;
 
     std::wstring m_objectId;
     std::unique_ptr<CSharedMemory> m_section;

@@ -6,14 +6,13 @@
 //   settings_window_screenshots OUT_DIR        writes OUT_DIR/<scene>.png
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 #include <QTabWidget>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "CAuthorization.h"
 #include "CDirectoryOption.h"
@@ -28,6 +27,7 @@
 #include "CPubEntry.h"
 #include "CSettingWizard.h"
 #include "CSharedMemory.h"
+#include "settings_screenshot_support.h"
 #include "text.h"
 
 namespace {
@@ -179,8 +179,9 @@ const SScene kScenes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The system's own texts.
-    setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
+    // The user's data folder lies in the machine root the script made, like everything else.
+    if (const char* rootFolder = std::getenv("SORVANE_ROOT"))
+        setenv("XDG_CONFIG_HOME", (std::string(rootFolder) + "/config").c_str(), 1);
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
@@ -192,16 +193,8 @@ int main(int argc, char** argv) {
     for (const SScene& scene : kScenes) {
         std::unique_ptr<QWidget> owned = scene.make(world);
         QWidget* widget = owned ? owned.get() : world.window.get();
-        widget->show();
-        widget->activateWindow();
-        // Let layouts, the board refresh and the window system settle before the picture.
-        QTimer::singleShot(300, &application, &QApplication::quit);
-        application.exec();
-        const QString file = out.filePath(QString::fromLatin1(scene.name) + ".png");
-        if (!widget->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        if (!screenshots::TakePicture(widget, out, scene.name))
             ++failures;
-        }
         widget->hide();
     }
     return failures == 0 ? 0 : 1;
