@@ -9,13 +9,23 @@ using namespace std::chrono_literals;
 using test::ServiceTest;
 using test::TestUser;
 
-// Processes whose parent is `pid`.
+// Processes whose parent is `pid`, from /proc.
 std::vector<int> Children(int pid) {
     std::vector<int> children;
-    std::istringstream words(TestUser::Output("/usr/bin/pgrep", {"-P", std::to_string(pid)}));
-    int child = 0;
-    while (words >> child)
-        children.push_back(child);
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat = test::ReadFile(process.path() / "stat");
+        const auto paren = stat.rfind(')');
+        if (paren == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(paren + 2));
+        std::string state;
+        int parent = 0;
+        if (fields >> state >> parent && parent == pid && state != "Z")
+            children.push_back(std::stoi(name));
+    }
     return children;
 }
 
