@@ -222,6 +222,11 @@ TEST_F(DryRun, AHistoryEntryPlansItsGenerationAndTheRemovalOfTheOldest) {
               0u);
     std::string listBefore;
     ASSERT_EQ(platform::ReadNamedStream(test::Wide(two), test::Wide(id), &listBefore), 0u);
+    // The history list may be an extended attribute, which the trees' snapshot does not see.
+    ASSERT_EQ(Run({"run", "history", "-n"}).code, 0);
+    std::string listAfterDryRun;
+    ASSERT_EQ(platform::ReadNamedStream(test::Wide(two), test::Wide(id), &listAfterDryRun), 0u);
+    EXPECT_EQ(listAfterDryRun, listBefore);
 
     const std::string generation = two + "/[0-9]{8}";
     const std::vector<std::string> lines =
