@@ -52,6 +52,9 @@ done
 version=$(/usr/bin/sorvane --version)
 echo "$version" | grep -Eq '^sorvane [0-9]+\.[0-9]+' || fail "sorvane --version: $version"
 /usr/bin/SVCmd --version | grep -Eq '^SVCmd [0-9]+\.[0-9]+' || fail "SVCmd --version"
+# The installed catalog is found: English outside a Japanese locale.
+LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/sorvane --help | grep -q '^Usage: sorvane' ||
+    fail "the installed sorvane does not find its English catalog"
 
 mkdir -p "$work/root" "$work/one/sub"
 echo photo >"$work/one/sub/a.jpg"
