@@ -176,6 +176,12 @@ void CServiceModule::Handler(DWORD opcode) {
 }
 
 void CServiceModule::Run() {
+    // The system installation's service is root's: a user's would double their engine.
+    if (platform::IsSystemInstallation() && platform::CurrentUserId() != 0) {
+        ShowError(ERROR_ACCESS_DENIED);
+        m_exitCode = ERROR_ACCESS_DENIED;
+        return;
+    }
     // Two launchers would start two engines for every user.
     if (DWORD r = platform::WritePidFile(ServicePidFile(), kDaemonProgram); r != ERROR_SUCCESS) {
         ShowError(r);

@@ -108,6 +108,9 @@ int SVStartService(HWND hwnd, const wchar_t* caption, const wchar_t* serviceName
         return Fail(hwnd, caption, ERROR_SERVICE_DOES_NOT_EXIST);
     if (RunningPid())
         return Fail(hwnd, caption, ERROR_SERVICE_ALREADY_RUNNING);
+    // The system installation's service runs as root, whoever starts it.
+    if (platform::IsSystemInstallation() && platform::CurrentUserId() != 0)
+        return Fail(hwnd, caption, ERROR_ACCESS_DENIED);
     const wchar_t* base = GetCommandPath();
     if (!base)
         return Fail(hwnd, caption, ERROR_SERVICE_DOES_NOT_EXIST);
