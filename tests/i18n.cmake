@@ -4,5 +4,7 @@ sv_test(i18n_test
   SOURCES i18n_test_catalog.cpp i18n_test_language.cpp i18n_test_commands.cpp
   LIBS SVCore)
 target_compile_definitions(i18n_test PRIVATE SORVANE_POT="${SORVANE_POT}"
-                           SORVANE_EN_PO="${PROJECT_SOURCE_DIR}/po/en.po")
+                           SORVANE_EN_PO="${PROJECT_SOURCE_DIR}/po/en.po"
+                           SORVANE_LOCALE_FROM_PROGRAM="${SORVANE_LOCALE_FROM_PROGRAM}"
+                           SORVANE_LOCALE_DIR_INSTALLED="${CMAKE_INSTALL_FULL_LOCALEDIR}")
 add_dependencies(i18n_test sorvane_catalogs sorvane SVCmd)

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,39 @@ TEST_F(CommandLanguage, LanguageListsAreHonoured) {
     const SResult c = Run("ja_JP.UTF-8", "sorvane", {"bogus"});
     unsetenv("LC_ALL");
     EXPECT_EQ(c.output.rfind("sorvane: Unknown command", 0), 0u) << c.output;
+}
+
+// An installed program finds the catalog in the locale folder beside its own folder, wherever the
+// installation lies; without one it shows the ids.
+TEST_F(CommandLanguage, TheCatalogIsFoundBesideTheProgram) {
+    namespace fs = std::filesystem;
+    const fs::path built = test::PeerProgram("sorvane");
+    const fs::path catalog =
+        built.parent_path() / SORVANE_LOCALE_FROM_PROGRAM / "en" / "LC_MESSAGES" / "sorvane.mo";
+    ASSERT_TRUE(fs::exists(catalog)) << catalog;
+    const fs::path prefix = root.File("prefix");
+    const fs::path program = prefix / "bin" / "sorvane";
+    const fs::path installed =
+        program.parent_path() / SORVANE_LOCALE_FROM_PROGRAM / "en" / "LC_MESSAGES" / "sorvane.mo";
+    fs::create_directories(program.parent_path());
+    fs::create_directories(installed.parent_path());
+    fs::copy_file(built, program);
+    fs::copy_file(catalog, installed);
+
+    auto run = [&] {
+        setenv("LANG", "C", 1);
+        const std::string file = root.File("installed.txt");
+        platform::ChildProcess child;
+        EXPECT_EQ(child.Start(program.string(), {"bogus"}, file), 0u);
+        EXPECT_EQ(child.Wait(std::chrono::seconds(120)).value_or(-1), 1);
+        return test::ReadFile(file);
+    };
+    EXPECT_EQ(run().rfind("sorvane: Unknown command: bogus", 0), 0u);
+    fs::remove(installed);
+    // Unless an installation under the configured prefix holds one.
+    if (!fs::exists(fs::path(SORVANE_LOCALE_DIR_INSTALLED) / "en/LC_MESSAGES/sorvane.mo")) {
+        EXPECT_EQ(run().rfind("sorvane: 不明なコマンドです: bogus", 0), 0u);
+    }
 }
 
 }  // namespace
