@@ -24,6 +24,7 @@ CScheduleHourMode::CScheduleHourMode(QWidget* parent)
     m_n->setMaximumWidth(m_n->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     m_minutes->setMaxLength(128);
     auto* layout = new QGridLayout(this);
+    layout->setVerticalSpacing(4);
     layout->addWidget(m_everyMinute, 0, 0);
     layout->addWidget(m_everyN, 1, 0);
     layout->addWidget(m_n, 1, 2);

@@ -39,10 +39,13 @@ void CScheduleTab::Load() {
     m_stored = {Stored(entry, L"timer", Index()), interval, Stored(entry, L"input", Index())};
     if (!ShowStored(m_stored.input, m_stored.timer)) {
         ShowDefaults();
-        Mark(
-            {FormatMessage("保存されているスケジュールの設定[%s]が読めません。設定し直して下さい。",
-                           m_stored.input.c_str()),
-             nullptr});
+        // Tabs shown as "\t": the message names the stored text exactly.
+        std::wstring shown;
+        for (wchar_t c : m_stored.input)
+            shown += c == L'\t' ? std::wstring(L"\\t") : std::wstring(1, c);
+        Mark({FormatMessage("保存されている設定[%s]が読めません。設定し直して下さい。",
+                            shown.c_str()),
+              nullptr});
     } else if (!m_stored.input.empty()) {
         // A new slot's empty state is no stored fault: the check says so when the user leaves.
         Mark(FindProblem());

@@ -104,7 +104,6 @@ int CSettingWizardSchedule::Validate() {
     for (int i = 0; i < count; ++i) {
         if (ReadScheduleKind(Stored(L"interval", i)) < 0)
             continue;
-        m_names->setCurrentIndex(i);
         ShowSchedule(i);
         if (m_shown != nullptr && !m_shown->FindProblem().Message.empty()) {
             setUpdatesEnabled(true);
@@ -190,6 +189,10 @@ void CSettingWizardSchedule::StoreShown() {
 void CSettingWizardSchedule::ShowSchedule(int index) {
     HideShown();
     m_current = index;
+    if (index < m_names->count()) {
+        const QSignalBlocker blocker(m_names);
+        m_names->setCurrentIndex(index);
+    }
     const int kind = ReadScheduleKind(Stored(L"interval", index));
     if (kind >= 0) {
         const QSignalBlocker blocker(m_tabs);

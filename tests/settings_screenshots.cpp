@@ -21,6 +21,7 @@
 #include "CScheduleHourMode.h"
 #include "CScheduleName.h"
 #include "CSettingWizardSchedule.h"
+#include "settings_screenshot_support.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct SWorld {
         entry.SetTimerAt(3, L"二十分毎", L"0 0,20,40 * * * *", L"1\tT20\t", L"3");
         entry.SetTimerAt(4, L"起動時", L"S", L"S", L"4");
         entry.SetTimerAt(5, L"壊れた時刻", L"0 * * * * *", L"25:99", L"2");
+        entry.SetTimerAt(6, L"平日", L"0 0 3 * * 1-5", L"", L"");
+        entry.SetTimerAt(7, L"壊れた毎時", L"0 * * * * *", L"7\tx", L"3");
         CMailEntry* mail = settings.GetMailEntry();
         mail->SetString(L"server", L"smtp.example.org");
         mail->SetString(L"subject", L"Sorvane 日次レポート");
@@ -77,6 +80,8 @@ const SScene kScenes[] = {
      }},
     {"schedule-other", [](SWorld& w) { return SchedulePage(w, 4); }},
     {"schedule-stored-fault", [](SWorld& w) { return SchedulePage(w, 5); }},
+    {"schedule-no-tab", [](SWorld& w) { return SchedulePage(w, 6); }},
+    {"schedule-unreadable", [](SWorld& w) { return SchedulePage(w, 7); }},
     {"schedule-name",
      [](SWorld&) -> std::unique_ptr<QWidget> {
          return std::make_unique<CScheduleName>(nullptr, L"スケジュール２");
@@ -111,16 +116,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const SScene& scene : kScenes) {
         std::unique_ptr<QWidget> widget = scene.make(world);
-        widget->show();
-        widget->activateWindow();
-        // Let layouts and the window system settle before the picture is taken.
-        QTimer::singleShot(200, &application, &QApplication::quit);
-        application.exec();
-        const QString file = out.filePath(QString::fromLatin1(scene.name) + ".png");
-        if (!widget->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        if (!screenshots::TakePicture(widget.get(), out, scene.name))
             ++failures;
-        }
     }
     return failures == 0 ? 0 : 1;
 }
