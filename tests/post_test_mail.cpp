@@ -51,14 +51,14 @@ class MailTest : public ::testing::Test {
     TempRoot root;
     test::EventRecorder recorder;
 
-    // Sends kBody with `settings` through a fresh CMailControl.
-    int Send(const SMailSettings& settings,
+    // Sends `body` with `settings` through a fresh CMailControl.
+    int Send(const SMailSettings& settings, const wchar_t* body = kBody.c_str(),
              std::chrono::milliseconds wait = std::chrono::seconds(20)) {
         auto entry = Settings(settings);
         CMailControl mail;
         EXPECT_EQ(mail.SetIniInfo(entry.get()), 0);
         mail.SetTimeouts(wait, wait);
-        return mail.Send(kBody.c_str());
+        return mail.Send(body);
     }
     std::vector<test::EventRecorder::SEvent> MailEvents() const {
         std::vector<test::EventRecorder::SEvent> found;
@@ -117,10 +117,7 @@ TEST_F(MailTest, ReportArrivesOverIpv6Loopback) {
 TEST_F(MailTest, LineOfOneDotDoesNotEndTheMail) {
     SmtpPeer peer(root.File("peer"));
     ASSERT_NE(peer.Port(), 0);
-    auto entry = Settings(SMailSettings{.port = peer.Port()});
-    CMailControl mail;
-    ASSERT_EQ(mail.SetIniInfo(entry.get()), 0);
-    ASSERT_EQ(mail.Send(L"one\r\n.\r\n.two\r\nQUIT\r\n"), 0);
+    ASSERT_EQ(Send(SMailSettings{.port = peer.Port()}, L"one\r\n.\r\n.two\r\nQUIT\r\n"), 0);
     EXPECT_EQ(peer.Part(1, "body"), "one\r\n.\r\n.two\r\nQUIT\r\n\r\n");
 }
 
@@ -174,7 +171,7 @@ TEST_P(MailFailureTest, EndsInOneEventAndMinusOne) {
     // Short waits only where the server is silent; everywhere else a reply comes at once.
     const auto wait =
         std::string(f.mode) == "silent" ? std::chrono::seconds(1) : std::chrono::seconds(20);
-    EXPECT_EQ(Send(s, wait), -1);
+    EXPECT_EQ(Send(s, kBody.c_str(), wait), -1);
     const auto events = MailEvents();
     ASSERT_EQ(events.size(), 1u);
     if (f.replyStart)
