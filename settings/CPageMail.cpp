@@ -168,6 +168,8 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
 }
 
 void CPageMail::Load() {
+    // A load of the settings replaces their mail settings: never keep the old ones.
+    m_mail = m_settings->GetMailEntry();
     m_loading = true;
     const bool on = !Text(m_mail, L"server").isEmpty();
     m_send->setChecked(on);

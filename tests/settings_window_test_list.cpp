@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "CAuthorization.h"
 #include "CDisplaySetting.h"
 #include "CMainDialog.h"
 #include "CMirroringEngine.h"
@@ -301,6 +303,80 @@ TEST_F(EntryList, ASecondWindowOfTheSameUserIsRefused) {
     ASSERT_TRUE(first.Claim());
     CMainDialog second;
     EXPECT_FALSE(second.Claim());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace window_test;
+
+class MainWindow : public Window {};
+
+// Without a stored password the password dialog comes first; OK stores it, Cancel ends.
+TEST_F(MainWindow, TheFirstStartAsksForThePasswordAndStoresIt) {
+    {
+        CMainDialog window;
+        (void)window.Load();
+        const auto boxes = test::AnswerDialog([&] { EXPECT_FALSE(window.FirstRun()); },
+                                              [](QDialog* dialog, int) { dialog->reject(); });
+        EXPECT_TRUE(boxes.empty());
+    }
+    CMainDialog window;
+    (void)window.Load();
+    (void)test::AnswerDialog([&] { EXPECT_TRUE(window.FirstRun()); },
+                             [](QDialog* dialog, int) {
+                                 auto* password = qobject_cast<CAuthorization*>(dialog);
+                                 ASSERT_NE(password, nullptr);
+                                 password->Password()->setText(QStringLiteral("秘密"));
+                                 EXPECT_FALSE(password->OkButton()->isEnabled());
+                                 password->Confirmation()->setText(QStringLiteral("秘密"));
+                                 EXPECT_TRUE(password->OkButton()->isEnabled());
+                                 password->accept();
+                             });
+    // Only the password and the window state are stored yet (no entries: Load says -1).
+    CIniControl stored(&account);
+    (void)stored.Load(0);
+    EXPECT_EQ(std::wstring(stored.GetPassword()), L"秘密");
+    EXPECT_TRUE(window.EntryPage()->IsModified());
+    // Stored now: no question the next time.
+    CMainDialog next;
+    (void)next.Load();
+    EXPECT_TRUE(next.FirstRun());
+}
+
+TEST_F(MainWindow, ACancelledPasswordDialogKeepsThePreviousPassword) {
+    ASSERT_EQ(settings->SetPassword(L"old"), 0);
+    CAuthorization dialog(*settings, nullptr);
+    dialog.Password()->setText(QStringLiteral("new"));
+    dialog.Confirmation()->setText(QStringLiteral("new"));
+    dialog.reject();
+    EXPECT_EQ(std::wstring(settings->GetPassword()), L"old");
+}
+
+// Closing the window keeps its place and the columns, and no entry change that was not applied.
+TEST_F(MainWindow, ClosingKeepsThePlaceButNoUnappliedEntry) {
+    AddStored(L"e");
+    QSize wanted;
+    {
+        CMainDialog window;
+        (void)window.Load();
+        window.RestorePlace();
+        window.show();
+        wanted = window.minimumSize() + QSize(60, 40);
+        window.setGeometry(QRect(QPoint(40, 50), wanted));
+        window.Settings().GetEntryAt(0)->SetString(L"name", L"未適用");
+        window.reject();
+    }
+    auto stored = Reload();
+    const RECT* place = stored->GetWindowRect();
+    EXPECT_EQ(place->right - place->left, wanted.width());
+    EXPECT_EQ(place->bottom - place->top, wanted.height());
+    EXPECT_EQ(Key(*stored->GetEntryAt(0), L"name"), L"e");
+    CMainDialog next;
+    (void)next.Load();
+    next.RestorePlace();
+    EXPECT_EQ(next.geometry().size(), wanted);
 }
 
 }  // namespace
