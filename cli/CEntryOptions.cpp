@@ -103,12 +103,15 @@ std::wstring ApplyNamePage(const CArgumentParser& args, CEntryOptions::USE use, 
 
 // Whether a run would make the missing directory `path` (a dry run takes it as made).
 bool WouldMake(const std::wstring& path, CPathCheck::EMake make) {
-    if (make == CPathCheck::MAKE_NONE || path.find(L'%') != std::wstring::npos ||
-        platform::PathExists(path))
+    if (make == CPathCheck::MAKE_NONE || path.find(L'%') != std::wstring::npos)
+        return false;
+    // A link to a folder serves as that folder.
+    const std::wstring real = platform::ResolveLinks(path);
+    if (platform::PathExists(real))
         return false;
     bool isDirectory = false;
     return make == CPathCheck::MAKE_ALL ||
-           (platform::PathExists(platform::ParentPath(path), &isDirectory) && isDirectory);
+           (platform::PathExists(platform::ParentPath(real), &isDirectory) && isDirectory);
 }
 
 std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE use, CEntry& entry,

@@ -123,7 +123,7 @@ int CommandMirror(const Arguments& arguments) {
         // What the options let the command make, and a dry run did not.
         std::vector<std::wstring> planned;
         for (const std::wstring& directory : {src, dst}) {
-            if (!platform::PathExists(directory))
+            if (!platform::PathExists(platform::ResolveLinks(directory)))
                 planned.push_back(directory);
         }
         run.SetDryRun(std::move(planned));

@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "CW2000.h"
+#include "file_system.h"
 #include "text.h"
 
 namespace {
 
-std::wstring Normal(std::wstring path) {
+// One spelling of a directory, also where its folders are reached through a link.
+std::wstring Normal(const std::wstring& configured) {
+    std::wstring path = platform::ResolveLinks(configured);
     if (path.size() > 1)
         CW2000::DelBackslash(path);
     return path;

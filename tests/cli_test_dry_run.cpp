@@ -262,6 +262,11 @@ TEST_F(DryRun, AMissingDirectoryTwoIsShownAsMadeAndIsNotMade) {
     EXPECT_EQ(DryRunLines(result.output),
               (std::vector<std::string>{"mkdir\tD\t" + target,
                                         "copy\tF\t" + one + "/a.txt\t" + target + "/a.txt"}));
+    // Named through a link to the folder above it: the same.
+    fs::create_directory_symlink(root.File(""), root.File("link"));
+    const SResult linked = Run({"mirror", one, root.File("link/target"), "-n"});
+    EXPECT_EQ(linked.code, 0) << linked.output;
+    EXPECT_FALSE(fs::exists(target));
     // A two-way list that does not exist is not made either.
     EXPECT_EQ(Run({"mirror", one, two, "--both", "-n"}).code, 0);
     EXPECT_FALSE(fs::exists(root.File("lists")) && !fs::is_empty(root.File("lists")));
