@@ -18,7 +18,9 @@ int CSettingPublish::Open() {
         std::make_unique<CSharedMemory>(m_objectId.c_str(), static_cast<long>(CPubEntry::kSize));
     if (const int r = section->Open(); r != 0)
         return r;
-    void* bytes = section->Lock();
+    // The window's thread refreshes every row 30 times a second: a row whose lock stays taken
+    // reads as one that cannot be opened rather than halting the window.
+    void* bytes = section->Lock(kLockWait);
     if (bytes == nullptr)
         return ERROR_TIMEOUT;
     m_section = std::move(section);

@@ -6,6 +6,7 @@
 //   if (row.Open() == 0) { int status = row.GetEntryStatus(); ...; row.Close(); }
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@ class CSharedMemory;
 class CSettingPublish {
   public:
     static constexpr unsigned kBufferCapacity = 4096;
+    static constexpr std::chrono::milliseconds kLockWait{20};
 
     explicit CSettingPublish(const wchar_t* objectId);
     ~CSettingPublish();

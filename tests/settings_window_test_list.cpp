@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "CAuthorization.h"
 #include "CDisplaySetting.h"
@@ -18,6 +20,7 @@
 #include "CSLock.h"
 #include "CSettingPublish.h"
 #include "CSettingWizard.h"
+#include "CSharedMemory.h"
 #include "EntryNames.h"
 #include "TestSupport.h"
 #include "settings_test_support.h"
@@ -296,6 +299,36 @@ TEST_F(EntryList, RunAndStopFollowTheStateOfARealWorker) {
     ASSERT_TRUE(test::Eventually([&] { return row() != CPubEntry::STATUS_WAITING; }));
     EXPECT_FALSE(enabled(CPageSetting::CMD_RUN));
     EXPECT_FALSE(enabled(CPageSetting::CMD_STOP));
+}
+
+// A row whose lock another thread keeps (a hung engine) reads as no row; the window goes on.
+TEST_F(EntryList, ARowWhoseLockStaysTakenShowsNoStateAndHaltsNothing) {
+    CEntry* entry = AddStored(L"e");
+    CSharedMemory row(entry->GetObjectID(), static_cast<long>(CPubEntry::kSize));
+    ASSERT_EQ(row.Create(), 0);
+    CPubEntry(row.Lock()).SetEntryStatus(CPubEntry::STATUS_WAITING);
+    row.UnLock();
+    auto page = Page();
+    EXPECT_TRUE(page->Command(CPageSetting::CMD_RUN)->isEnabled());
+
+    std::atomic<bool> held = false, release = false;
+    std::thread holder([&] {
+        CSharedMemory other(entry->GetObjectID(), static_cast<long>(CPubEntry::kSize));
+        ASSERT_EQ(other.Open(), 0);
+        ASSERT_NE(other.Lock(), nullptr);
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        other.UnLock();
+    });
+    ASSERT_TRUE(test::Eventually([&] { return held.load(); }));
+    page->UpdateButtons();
+    page->Refresh();
+    EXPECT_FALSE(page->Command(CPageSetting::CMD_RUN)->isEnabled());
+    release = true;
+    holder.join();
+    page->UpdateButtons();
+    EXPECT_TRUE(page->Command(CPageSetting::CMD_RUN)->isEnabled());
 }
 
 TEST_F(EntryList, ASecondWindowOfTheSameUserIsRefused) {

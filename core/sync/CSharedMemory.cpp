@@ -49,19 +49,32 @@ int CSharedMemory::Open() {
 }
 
 void* CSharedMemory::Lock() {
+    for (int i = 0; i < kWaits; ++i) {
+        bool failed = false;
+        if (void* address = Lock(kWait, &failed))
+            return address;
+        if (failed)
+            return nullptr;
+        std::this_thread::yield();
+    }
+    return nullptr;
+}
+
+void* CSharedMemory::Lock(std::chrono::milliseconds bound, bool* failed) {
+    if (failed != nullptr)
+        *failed = !m_mutex.IsOpen();
     if (!m_mutex.IsOpen())
         return nullptr;
-    for (int i = 0; i < kWaits; ++i) {
-        switch (m_mutex.Wait(kWait)) {
-            case platform::WaitResult::ACQUIRED:
-            case platform::WaitResult::ABANDONED:
-                return m_section.Address();
-            case platform::WaitResult::FAILED:
-                return nullptr;
-            case platform::WaitResult::TIMEOUT:
-                std::this_thread::yield();
-                break;
-        }
+    switch (m_mutex.Wait(bound)) {
+        case platform::WaitResult::ACQUIRED:
+        case platform::WaitResult::ABANDONED:
+            return m_section.Address();
+        case platform::WaitResult::FAILED:
+            if (failed != nullptr)
+                *failed = true;
+            return nullptr;
+        case platform::WaitResult::TIMEOUT:
+            break;
     }
     return nullptr;
 }

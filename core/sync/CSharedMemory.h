@@ -9,6 +9,7 @@
 //   if (row.Create() == 0) { if (auto* p = row.Lock()) { ...; row.UnLock(); } }
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ class CSharedMemory {
     int Open();
     // Takes the mutex and returns the view's address; null when it cannot be taken.
     void* Lock();
+    // The same with one wait of at most `bound` (a window's thread cannot wait for long); null
+    // also when the bound passed, and `*failed` (when given) says whether the mutex failed.
+    void* Lock(std::chrono::milliseconds bound, bool* failed = nullptr);
     // 0; -1 when there is no mutex; else a Windows code.
     int UnLock();
     // The view without locking; null before Create/Open.
