@@ -114,6 +114,15 @@ TEST_F(MailTest, ReportArrivesOverIpv6Loopback) {
     EXPECT_EQ(peer.Part(1, "rcpt"), "yamada@example.org\nops@example.org");
 }
 
+// Every line of a reply is read with it, so the next command gets its own reply.
+TEST_F(MailTest, MultiLineReplyIsReadWhole) {
+    SmtpPeer peer(root.File("peer"), "multiline-helo");
+    ASSERT_NE(peer.Port(), 0);
+    ASSERT_EQ(Send(SMailSettings{.port = peer.Port()}), 0);
+    EXPECT_EQ(peer.Part(1, "rcpt"), "yamada@example.org\nops@example.org");
+    EXPECT_TRUE(MailEvents().empty());
+}
+
 TEST_F(MailTest, LineOfOneDotDoesNotEndTheMail) {
     SmtpPeer peer(root.File("peer"));
     ASSERT_NE(peer.Port(), 0);

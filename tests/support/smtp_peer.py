@@ -2,10 +2,12 @@
 """An SMTP peer on loopback for the report-mail tests.
 
 Listens on HOST at a free port, writes the port to PORT_FILE once it accepts connections, and
-records every message it takes in DIR as N.helo, N.from, N.rcpt (one address a line), N.raw (the
-bytes after DATA), N.subject, N.to, N.body (decoded to UTF-8 with Python's own decoders). A MODE
-makes it misbehave: refuse-rcpt (550 for one address), helo-501, close-at-greeting, silent,
-no-quit-reply (the connection closes after QUIT without 221).
+records every message it takes in DIR as N.helo, N.from, N.rcpt (one address a line), N.subject,
+N.to, N.body (decoded to UTF-8 with Python's own decoders) and last N.eml (the bytes after DATA).
+--refuse ADDRESS answers 550 to that recipient. A MODE makes it misbehave: helo-501,
+close-at-greeting, silent, no-quit-reply (the connection closes after QUIT without 221),
+multiline-helo (a three-line reply to
+HELO, its lines apart).
 """
 import argparse
 import asyncio
@@ -62,6 +64,17 @@ class Recorder:
         return "250 Message accepted"
 
 
+class LinesApart(SMTP):
+    # The lines of one reply arrive in separate reads, as from a slow server.
+    async def smtp_HELO(self, hostname):
+        self.session.host_name = hostname
+        await self.push("250-peer")
+        await asyncio.sleep(0.2)
+        await self.push("250-more about the peer")
+        await asyncio.sleep(0.2)
+        await self.push("250 peer")
+
+
 class NoQuitReply(SMTP):
     async def smtp_QUIT(self, arg):
         self.transport.close()
@@ -81,7 +94,7 @@ async def main():
         server = await asyncio.start_server(misbehave, args.host, 0, family=family)
     else:
         handler = Recorder(args.dir, args.refuse)
-        kind = NoQuitReply if args.mode == "no-quit-reply" else SMTP
+        kind = {"no-quit-reply": NoQuitReply, "multiline-helo": LinesApart}.get(args.mode, SMTP)
         server = await loop.create_server(
             lambda: kind(handler, decode_data=False, enable_SMTPUTF8=False),
             args.host, 0, family=family)
