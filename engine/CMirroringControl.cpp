@@ -66,6 +66,10 @@ int CMirroringControl::StartMirror() {
         return -1;
     }
     CPutDebugLog(__FILE__, __LINE__)(L"    Load Start\n");
+    return StartStatistics();
+}
+
+int CMirroringControl::StartStatistics() {
     m_statistics = std::make_unique<CStatistics>(this, m_running.get());
     return m_statistics->Start();
 }
@@ -112,6 +116,12 @@ int CMirroringControl::WatchSettings() {
                               nullptr);
                 result = -1;
                 break;
+            }
+            // The first load failed at the start: the report thread comes with the first that
+            // succeeds, or the user would never get a report from this engine.
+            if (r == 0 && !m_statistics) {
+                (void)StartStatistics();
+                m_statistics->SetActive(1);
             }
         }
         // Single bytes, read and written without the header's lock.

@@ -60,6 +60,8 @@ class CMirroringControl : public CMapCompare, public CIniControl {
     // Tells the worker to stop and waits for its thread, however long its last step takes: a
     // worker is never destroyed while its thread still runs.
     static void StopWorker(CMirroringEngine* worker);
+    // Makes and starts the report thread over the loaded settings: CThreading::Start's result.
+    int StartStatistics();
     // Loads the settings under the settings lock and merges them into the workers: 0, or the
     // load's code (then nothing changed).
     int Reload();

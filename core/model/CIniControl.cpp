@@ -142,12 +142,16 @@ CIniControl::~CIniControl() {
 // and a load between those writes would see some entries missing (an engine would then stop
 // their workers).
 class CIniControl::CStore {
+    static constexpr int kStoreWaits = 20;  // of about 3 s each (CLock::Lock)
+
   public:
     explicit CStore(CAccountInfo* account)
         : m_lock(account ? account->GetStringSID() : L"", L"-IniStore") {
         const int r =
             m_lock.Create(account ? std::optional<unsigned>(account->GetUserId()) : std::nullopt);
-        m_held = (r == 0 || r == static_cast<int>(ERROR_FILE_NOT_FOUND)) && m_lock.Lock() == 0;
+        // A save of many entries on a busy disk takes seconds: wait for it up to about a minute.
+        for (int i = 0; i < kStoreWaits && !m_held; ++i)
+            m_held = (r == 0 || r == static_cast<int>(ERROR_FILE_NOT_FOUND)) && m_lock.Lock() == 0;
         if (!m_held) {
             m_error = static_cast<int>(ERROR_TIMEOUT);
             return;

@@ -45,14 +45,14 @@ class CIniControl {
 
     // Reads everything. 0; -1 when the settings are not usable (no password or entry count
     // stored, the password cannot be decrypted); ERROR_TIMEOUT when a save of another process
-    // kept the settings for more than about 3 s; else the registry's code. The argument has no
-    // effect. A load and a save never overlap, so a load sees whole saves only.
+    // kept the settings for more than about a minute; else the registry's code. The argument
+    // has no effect. A load and a save never overlap, so a load sees whole saves only.
     int Load(unsigned long reserved);
     // Writes the password, the window rectangle and the parts in `flags`; with SAVE_ENTRIES or
     // SAVE_MAIL a new "lastsetting" last. 0 or the first failure's code (ERROR_TIMEOUT, nothing
-    // written, when another process kept the settings for more than about 3 s); with SAVE_ENTRIES,
-    // ERROR_INVALID_DATA and the stored entries unchanged when an entry holds a value a read
-    // could not take back (CEntryAccess::FindUnstorableKey).
+    // written, when another process kept the settings for more than about a minute); with
+    // SAVE_ENTRIES, ERROR_INVALID_DATA and the stored entries unchanged when an entry holds a value
+    // a read could not take back (CEntryAccess::FindUnstorableKey).
     int Save(int flags);
     // Records in the stored entry `objectId` that its file list has been made anew ("recreate"
     // False), without a new "lastsetting": nothing needs to be read again for it. 0, or
