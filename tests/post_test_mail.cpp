@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "CMailControl.h"
@@ -10,6 +12,7 @@
 #include "SVEventIds.h"
 #include "SocketErrorText.h"
 #include "TempRoot.h"
+#include "environment.h"
 #include "post_test_support.h"
 #include "socket.h"
 
@@ -112,6 +115,24 @@ TEST_F(MailTest, ReportArrivesOverIpv6Loopback) {
     s.port = peer.Port();
     ASSERT_EQ(Send(s), 0);
     EXPECT_EQ(peer.Part(1, "rcpt"), "yamada@example.org\nops@example.org");
+}
+
+// The Date header states the machine's own zone, so a reader sees the time the mail was sent.
+TEST_F(MailTest, DateHeaderStatesTheLocalZone) {
+    SmtpPeer peer(root.File("peer"));
+    ASSERT_NE(peer.Port(), 0);
+    const auto zone = platform::GetEnv("TZ");
+    setenv("TZ", "EST5", 1);  // five hours west of UTC all year
+    tzset();
+    const int result = Send(SMailSettings{.port = peer.Port()});
+    if (zone)
+        setenv("TZ", zone->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(result, 0);
+    EXPECT_LT(std::stoi(peer.Part(1, "dateskew").value_or("99999")), 600);
+    EXPECT_NE(peer.Part(1, "eml")->find(" -0500 (EST)\r\n"), std::string::npos);
 }
 
 // Every line of a reply is read with it, so the next command gets its own reply.

@@ -3,7 +3,8 @@
 
 Listens on HOST at a free port, writes the port to PORT_FILE once it accepts connections, and
 records every message it takes in DIR as N.helo, N.from, N.rcpt (one address a line), N.subject,
-N.to, N.body (decoded to UTF-8 with Python's own decoders) and last N.eml (the bytes after DATA).
+N.to, N.body (decoded to UTF-8 with Python's own decoders), N.dateskew (seconds between the
+Date header and the arrival) and last N.eml (the bytes after DATA).
 --refuse ADDRESS answers 550 to that recipient. A MODE makes it misbehave: helo-501,
 close-at-greeting, silent, no-quit-reply (the connection closes after QUIT without 221),
 multiline-helo (a three-line reply to
@@ -14,8 +15,10 @@ import asyncio
 import email
 import email.header
 import email.policy
+import email.utils
 import os
 import socket
+import time
 
 from aiosmtpd.smtp import SMTP
 
@@ -53,6 +56,9 @@ class Recorder:
             "subject": decoded(message["Subject"]),
             "to": decoded(message["To"]),
             "body": message.get_payload(decode=True).decode("iso2022_jp"),
+            # Seconds between the Date header and the arrival, whatever zones both are in.
+            "dateskew": str(int(abs(
+                email.utils.parsedate_to_datetime(message["Date"]).timestamp() - time.time()))),
         }
         for name, text in parts.items():
             with open(base + "." + name, "w", encoding="utf-8", newline="") as f:
