@@ -97,6 +97,9 @@ TEST_F(EngineProcess, SavedEntriesStartChangeAndStopTheirWorkers) {
     SResult status = Run({"status"});
     EXPECT_EQ(status.code, 0) << status.output;
     EXPECT_EQ(status.output.find("通信出来ません"), std::string::npos) << status.output;
+    EXPECT_TRUE(status.output.find("待機中") != std::string::npos ||
+                status.output.find("実行中") != std::string::npos)
+        << status.output;
 
     // Changed: the worker takes over the new directory 2.
     const std::string four = Dir("four");
