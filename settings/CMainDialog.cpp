@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
@@ -171,8 +172,10 @@ void CMainDialog::RestorePlace() {
     adjustSize();
     setMinimumSize(size());
     const RECT* rect = m_settings->GetWindowRect();
-    if (rect->right > rect->left && rect->bottom > rect->top)
-        setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    const QRect place(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    // A place on a screen that is gone would hide the window.
+    if (place.isValid() && QGuiApplication::screenAt(place.center()) != nullptr)
+        setGeometry(place);
     m_normalPlace = geometry();
 }
 

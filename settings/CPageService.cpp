@@ -1,9 +1,11 @@
 #include "CPageService.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <thread>
 
 #include "UiText.h"
 
@@ -44,7 +46,16 @@ void CPageService::Run(const std::function<int()>& call) {
     if (!call)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int r = call();
+    // A stop waits for every engine (minutes): the window keeps drawing meanwhile, and takes no
+    // input until the call returns.
+    int r = -1;
+    QEventLoop waiting;
+    std::thread worker([&] {
+        r = call();
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
     QApplication::restoreOverrideCursor();
     if (r == 0)
         UpdateState();

@@ -1,6 +1,7 @@
 // SVSettings: the settings application. One window per user; it ends when the window closes.
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "CMainDialog.h"
 #include "MessageBox.h"
@@ -10,10 +11,17 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // Messages of the library functions (service control) as message boxes of this program.
-    SetMessageBoxHandler([](HWND, const wchar_t* text, const wchar_t*) {
-        ShowMessage(QApplication::activeWindow(), QString::fromWCharArray(text),
-                    QMessageBox::Critical);
+    // Messages of the library functions (service control, which the service page calls on a
+    // thread of its own) as message boxes of this program, shown by the window's thread.
+    SetMessageBoxHandler([&application](HWND, const wchar_t* text, const wchar_t*) {
+        const QString shown = QString::fromWCharArray(text);
+        auto show = [shown] {
+            ShowMessage(QApplication::activeWindow(), shown, QMessageBox::Critical);
+        };
+        if (QThread::currentThread() == application.thread())
+            show();
+        else
+            QMetaObject::invokeMethod(&application, show, Qt::BlockingQueuedConnection);
     });
     std::unique_ptr<CMainDialog> window;
     try {

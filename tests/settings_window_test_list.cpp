@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -15,6 +16,7 @@
 #include "CDisplaySetting.h"
 #include "CMainDialog.h"
 #include "CMirroringEngine.h"
+#include "CPageService.h"
 #include "CPageSetting.h"
 #include "CPubEntry.h"
 #include "CSLock.h"
@@ -376,6 +378,35 @@ TEST_F(MainWindow, TheFirstStartAsksForThePasswordAndStoresIt) {
     CMainDialog next;
     (void)next.Load();
     EXPECT_TRUE(next.FirstRun());
+}
+
+// The service page follows the service's state; a start or stop runs off the window's thread.
+TEST_F(MainWindow, TheServicePageShowsTheStateAndStartsAndStops) {
+    std::atomic<int> state = 1;
+    std::atomic<bool> offThread = false;
+    const auto window = std::this_thread::get_id();
+    CPageService page({[&] { return state.load(); },
+                       [&] {
+                           offThread = std::this_thread::get_id() != window;
+                           state = 4;
+                           return 0;
+                       },
+                       [&] { return -1; }},
+                      nullptr);
+    page.show();
+    EXPECT_EQ(page.StateText()->text(), QStringLiteral("Sorvaneサービスは停止中です。"));
+    EXPECT_EQ(page.StartButton()->text(), QStringLiteral("Sorvaneサービスを起動(&T)"));
+    EXPECT_TRUE(page.StartButton()->isEnabled());
+    EXPECT_FALSE(page.StopButton()->isEnabled());
+    page.StartButton()->click();
+    EXPECT_TRUE(offThread);
+    EXPECT_EQ(page.StateText()->text(), QStringLiteral("Sorvaneサービスは起動中です。"));
+    EXPECT_FALSE(page.StartButton()->isEnabled());
+    EXPECT_TRUE(page.StopButton()->isEnabled());
+    // A failed stop leaves the page as it was.
+    state = -1;
+    page.StopButton()->click();
+    EXPECT_TRUE(page.StopButton()->isEnabled());
 }
 
 TEST_F(MainWindow, ACancelledPasswordDialogKeepsThePreviousPassword) {
