@@ -47,7 +47,7 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
       m_minute(new QLineEdit(this)),
       m_settings(settings),
       m_mail(settings->GetMailEntry()),
-      m_problem(new QLabel(this)) {
+      m_mark(this) {
     m_server->setMaxLength(128);
     m_port->setMaxLength(5);
     m_subject->setMaxLength(128);
@@ -97,16 +97,12 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
     hourlyRow->addWidget(minuteLabel);
     hourlyRow->addStretch(1);
 
-    m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_problem->hide();
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_send);
     layout->addLayout(grid);
     layout->addLayout(timeRow);
     layout->addLayout(hourlyRow);
-    layout->addWidget(m_problem);
+    layout->addWidget(m_mark.Label());
     layout->addStretch(1);
 
     m_controls = {serverLabel, m_server, portLabel,    m_port,   subjectLabel, m_subject, fromLabel,
@@ -133,22 +129,10 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
                              typed.empty() ? kDefaultPort : static_cast<int>(LeadingNumber(typed)));
         SetModified();
     });
-    connect(m_time, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_loading)
-            return;
-        const std::wstring typed = text.toStdWString();
-        (void)m_mail->SetString(L"time", typed.c_str());
-        (void)m_mail->SetString(L"sendtime", MailDailySchedule(typed).value_or(L"").c_str());
-        SetModified();
-    });
-    connect(m_minute, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_loading)
-            return;
-        const std::wstring typed = text.toStdWString();
-        (void)m_mail->SetString(L"time", typed.c_str());
-        (void)m_mail->SetString(L"sendtime", MailHourlySchedule(typed).value_or(L"").c_str());
-        SetModified();
-    });
+    connect(m_time, &QLineEdit::textChanged, this,
+            [this](const QString& text) { WriteSendTime(text, &MailDailySchedule); });
+    connect(m_minute, &QLineEdit::textChanged, this,
+            [this](const QString& text) { WriteSendTime(text, &MailHourlySchedule); });
     connect(m_atTime, &QRadioButton::clicked, this, &CPageMail::ApplySendChoice);
     connect(m_hourly, &QRadioButton::clicked, this, &CPageMail::ApplySendChoice);
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -269,13 +253,18 @@ CPageMail::SProblem CPageMail::FindProblem() const {
 }
 
 void CPageMail::Mark(const SProblem& problem) {
-    if (m_marked != nullptr)
-        m_marked->setStyleSheet({});
-    m_marked = problem.Message.empty() ? nullptr : problem.Field;
-    if (m_marked != nullptr)
-        m_marked->setStyleSheet(QStringLiteral("border: 2px solid #c00000;"));
-    m_problem->setText(QString::fromStdWString(problem.Message));
-    m_problem->setVisible(!problem.Message.empty());
+    m_mark.Mark(problem.Message, problem.Field);
+}
+
+void CPageMail::WriteSendTime(const QString& text,
+                              std::optional<std::wstring> (*schedule)(std::wstring_view)) {
+    if (m_loading)
+        return;
+    const std::wstring typed = text.toStdWString();
+    (void)m_mail->SetString(L"time", typed.c_str());
+    // A time that cannot be read leaves no schedule: Apply refuses it before anything is saved.
+    (void)m_mail->SetString(L"sendtime", schedule(typed).value_or(L"").c_str());
+    SetModified();
 }
 
 void CPageMail::SetModified() {

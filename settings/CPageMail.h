@@ -12,7 +12,11 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "CFieldMark.h"
 
 class CIniControl;
 class CMailEntry;
@@ -62,6 +66,9 @@ class CPageMail : public QWidget {
     [[nodiscard]] SProblem FindProblem() const;
     void Mark(const SProblem& problem);
     void SetModified();
+    // `key` and `sendtime` from a send-time field, by the form of `schedule`.
+    void WriteSendTime(const QString& text,
+                       std::optional<std::wstring> (*schedule)(std::wstring_view));
     void EnableControls(bool on);
     void ApplySendChoice();
     void UpdateRecipientButtons();
@@ -69,8 +76,7 @@ class CPageMail : public QWidget {
 
     CIniControl* m_settings;
     CMailEntry* m_mail;
-    QLabel* m_problem;
-    QWidget* m_marked = nullptr;
+    CFieldMark m_mark;
     QList<QWidget*> m_controls;  // enabled with the box
     bool m_modified = false;
     bool m_loading = false;

@@ -15,11 +15,8 @@ std::wstring Stored(CEntry* entry, const wchar_t* key, int index) {
 }  // namespace
 
 CScheduleTab::CScheduleTab(SCHEDULE_KIND kind, QWidget* parent)
-    : CCheckDialog(parent), m_kind(kind), m_problemLabel(new QLabel(this)) {
+    : CCheckDialog(parent), m_kind(kind), m_mark(this) {
     EmbedAsPage();
-    m_problemLabel->setWordWrap(true);
-    m_problemLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_problemLabel->hide();
 }
 
 void CScheduleTab::Load() {
@@ -77,11 +74,5 @@ int CScheduleTab::Validate() {
 }
 
 void CScheduleTab::Mark(const SProblem& problem) {
-    if (m_marked != nullptr)
-        m_marked->setStyleSheet({});
-    m_marked = problem.Message.empty() ? nullptr : problem.Field;
-    if (m_marked != nullptr)
-        m_marked->setStyleSheet(QStringLiteral("border: 2px solid #c00000;"));
-    m_problemLabel->setText(QString::fromStdWString(problem.Message));
-    m_problemLabel->setVisible(!problem.Message.empty());
+    m_mark.Mark(problem.Message, problem.Field);
 }

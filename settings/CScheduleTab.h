@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CCheckDialog.h"
+#include "CFieldMark.h"
 #include "ScheduleForms.h"
 
 class QLabel;
@@ -50,7 +51,7 @@ class CScheduleTab : public CCheckDialog {
     virtual void ShowDefaults() = 0;
     // The label under the controls that shows why a stored value is refused; the tab puts it
     // into its layout.
-    [[nodiscard]] QLabel* ProblemLabel() const { return m_problemLabel; }
+    [[nodiscard]] QLabel* ProblemLabel() const { return m_mark.Label(); }
 
   private:
     void Mark(const SProblem& problem);
@@ -60,6 +61,5 @@ class CScheduleTab : public CCheckDialog {
     bool m_showsOwnSlot = false;
     SScheduleSlot m_stored;
     SScheduleSlot m_asShown;
-    QLabel* m_problemLabel;
-    QWidget* m_marked = nullptr;
+    CFieldMark m_mark;
 };

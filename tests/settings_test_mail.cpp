@@ -23,19 +23,6 @@
 
 namespace {
 
-// Typed into the field (QTest types ASCII only; other text goes in as one insertion).
-void Type(QLineEdit* edit, const char* text) {
-    edit->clear();
-    const QString typed = QString::fromUtf8(text);
-    bool ascii = true;
-    for (QChar c : typed)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        QTest::keyClicks(edit, typed);
-    else
-        edit->insert(typed);
-}
-
 std::wstring Key(const CIniControl& settings, const wchar_t* key, int index = -1) {
     CMailEntry* mail = settings.GetMailEntry();
     const wchar_t* text = index < 0 ? mail->GetString(key) : mail->GetString(key, index);
@@ -58,12 +45,12 @@ class MailPage : public ::testing::Test {
     // Fills every field with acceptable values.
     static void FillIn(CPageMail& page) {
         page.m_send->setChecked(true);
-        Type(page.m_server, "smtp.example.org");
-        Type(page.m_port, "587");
-        Type(page.m_subject, "日次レポート");
-        Type(page.m_from, "sorvane@example.org");
+        test::Type(page.m_server, "smtp.example.org");
+        test::Type(page.m_port, "587");
+        test::Type(page.m_subject, "日次レポート");
+        test::Type(page.m_from, "sorvane@example.org");
         page.m_atTime->click();
-        Type(page.m_time, "7:30");
+        test::Type(page.m_time, "7:30");
         (void)test::AnswerDialog([&] { page.m_add->click(); },
                                  [](QDialog* dialog, int) {
                                      auto* address = static_cast<CMailAddress*>(dialog);
@@ -112,12 +99,12 @@ TEST_F(MailPage, HourlySendingReplacesTheTimeOfDay) {
     ASSERT_EQ(m_settings.Save(CIniControl::SAVE_ENTRIES), 0);
     auto page = Open(&m_settings);
     FillIn(*page);
-    Type(page->m_time, "07:30");
+    test::Type(page->m_time, "07:30");
     page->m_hourly->click();
     EXPECT_EQ(page->m_time->text(), "");
     EXPECT_FALSE(page->m_time->isEnabled());
     EXPECT_TRUE(page->m_minute->isEnabled());
-    Type(page->m_minute, "15");
+    test::Type(page->m_minute, "15");
     ASSERT_TRUE(page->Apply());
     auto stored = Reload();
     EXPECT_EQ(Key(*stored, L"time"), L"15");
@@ -153,11 +140,11 @@ TEST_F(MailPage, ApplyRefusesTheFirstBadFieldAndStoresNothing) {
         QWidget* CPageMail::*field;
     };
     const SCase cases[] = {
-        {"server", [](CPageMail& p) { Type(p.m_server, " "); }, "SMTPサーバは必ず入力して下さい。",
-         nullptr},
-        {"port letters", [](CPageMail& p) { Type(p.m_port, "2x"); },
+        {"server", [](CPageMail& p) { test::Type(p.m_server, " "); },
+         "SMTPサーバは必ず入力して下さい。", nullptr},
+        {"port letters", [](CPageMail& p) { test::Type(p.m_port, "2x"); },
          "ポート番号は0から65535までの数値で入力して下さい。", nullptr},
-        {"port too large", [](CPageMail& p) { Type(p.m_port, "70000"); },
+        {"port too large", [](CPageMail& p) { test::Type(p.m_port, "70000"); },
          "ポート番号は数値が大きすぎます。65535以下の数値で入力して下さい。", nullptr},
         {"subject", [](CPageMail& p) { p.m_subject->clear(); },
          "メールタイトルは必ず入力して下さい。", nullptr},
@@ -169,14 +156,14 @@ TEST_F(MailPage, ApplyRefusesTheFirstBadFieldAndStoresNothing) {
              p.DeleteRecipient(0);
          },
          "送信先アドレスは少なくとも１つ必要です。", nullptr},
-        {"time", [](CPageMail& p) { Type(p.m_time, "24:00"); },
+        {"time", [](CPageMail& p) { test::Type(p.m_time, "24:00"); },
          "２４時以上は入力出来ません。正しく入力して下さい。", nullptr},
         {"time empty", [](CPageMail& p) { p.m_time->clear(); }, "送信時刻は必ず入力して下さい。",
          nullptr},
         {"minute",
          [](CPageMail& p) {
              p.m_hourly->click();
-             Type(p.m_minute, "60");
+             test::Type(p.m_minute, "60");
          },
          "送信時刻は数値が大きすぎます。59以下の数値で入力して下さい。", nullptr},
     };

@@ -44,19 +44,6 @@ void PutSlot(CEntry& entry, int i, const SSlotText& slot) {
               nullptr);
 }
 
-// Typed into the field (QTest types ASCII only; other text goes in as one insertion).
-void Type(QLineEdit* edit, const char* text) {
-    edit->clear();
-    const QString typed = QString::fromUtf8(text);
-    bool ascii = true;
-    for (QChar c : typed)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        QTest::keyClicks(edit, typed);
-    else
-        edit->insert(typed);
-}
-
 // A page over an entry, shown the way the wizard shows it.
 class SchedulePage : public ::testing::Test {
   protected:
@@ -88,11 +75,11 @@ TEST_F(SchedulePage, EachKindStoresItsFormsAndReadsThemBack) {
     const SCase cases[] = {
         {"daily",
          2,
-         [](CScheduleTab* t) { Type(static_cast<CScheduleDayMode*>(t)->m_time, "9:05"); },
+         [](CScheduleTab* t) { test::Type(static_cast<CScheduleDayMode*>(t)->m_time, "9:05"); },
          {L"s", L"0 5 9 * * *", L"2", L"9:05"}},
         {"daily, unreadable time",
          2,
-         [](CScheduleTab* t) { Type(static_cast<CScheduleDayMode*>(t)->m_time, "9:5"); },
+         [](CScheduleTab* t) { test::Type(static_cast<CScheduleDayMode*>(t)->m_time, "9:5"); },
          {L"s", L"0 * * * * *", L"2", L"9:5"}},
         {"weekly",
          1,
@@ -100,7 +87,7 @@ TEST_F(SchedulePage, EachKindStoresItsFormsAndReadsThemBack) {
              auto* week = static_cast<CScheduleWeekMode*>(t);
              for (int i = 0; i < 7; ++i)
                  week->m_weekdays[i]->setChecked(i == 1 || i == 5);
-             Type(week->m_time, "22:30");
+             test::Type(week->m_time, "22:30");
          },
          {L"s", L"0 30 22 * * 1,5", L"1", L"22:30\t0\t0\t1\t0\t0\t0\t1\t0"}},
         {"weekly, no day",
@@ -109,7 +96,7 @@ TEST_F(SchedulePage, EachKindStoresItsFormsAndReadsThemBack) {
              auto* week = static_cast<CScheduleWeekMode*>(t);
              for (QCheckBox* box : week->m_weekdays)
                  box->setChecked(false);
-             Type(week->m_time, "1:00");
+             test::Type(week->m_time, "1:00");
          },
          {L"s", L"0 0 1 * * ", L"1", L"1:00\t0\t0\t0\t0\t0\t0\t0\t0"}},
         {"monthly",
@@ -118,8 +105,8 @@ TEST_F(SchedulePage, EachKindStoresItsFormsAndReadsThemBack) {
              auto* month = static_cast<CScheduleMonthMode*>(t);
              for (int i = 0; i < 12; ++i)
                  month->m_months[i]->setChecked(i == 0 || i == 6);
-             Type(month->m_days, "5,10,25-31");
-             Type(month->m_time, "3:00");
+             test::Type(month->m_days, "5,10,25-31");
+             test::Type(month->m_time, "3:00");
          },
          {L"s", L"0 0 3 5,10,25-31 1,7 *", L"0", L"M1,7\t5,10,25-31\t3:00"}},
         {"every minute",
@@ -131,7 +118,7 @@ TEST_F(SchedulePage, EachKindStoresItsFormsAndReadsThemBack) {
          [](CScheduleTab* t) {
              auto* hour = static_cast<CScheduleHourMode*>(t);
              hour->m_everyN->click();
-             Type(hour->m_n, "20");
+             test::Type(hour->m_n, "20");
          },
          {L"s", L"0 0,20,40 * * * *", L"3", L"1\tT20\t"}},
         {"given minutes",
@@ -139,7 +126,7 @@ TEST_F(SchedulePage, EachKindStoresItsFormsAndReadsThemBack) {
          [](CScheduleTab* t) {
              auto* hour = static_cast<CScheduleHourMode*>(t);
              hour->m_given->click();
-             Type(hour->m_minutes, "5,35");
+             test::Type(hour->m_minutes, "5,35");
          },
          {L"s", L"0 5,35 * * * *", L"3", L"2\t0\t5,35"}},
         {"at start",

@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
@@ -100,6 +102,18 @@ std::vector<SBox> AnswerDialog(const std::function<void()>& action,
         },
         [&](QDialog* dialog) { fill(dialog, attempts++); });
     return boxes;
+}
+
+void Type(QLineEdit* edit, const char* text) {
+    edit->clear();
+    const QString typed = QString::fromUtf8(text);
+    bool ascii = true;
+    for (QChar c : typed)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        QTest::keyClicks(edit, typed);
+    else
+        edit->insert(typed);
 }
 
 }  // namespace test

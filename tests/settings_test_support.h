@@ -8,6 +8,7 @@
 #include <vector>
 
 class QDialog;
+class QLineEdit;
 
 namespace test {
 
@@ -27,5 +28,9 @@ std::vector<SBox> AnswerBoxes(const std::function<void()>& action,
 // next attempt). Message boxes meanwhile are answered OK and recorded.
 std::vector<SBox> AnswerDialog(const std::function<void()>& action,
                                const std::function<void(QDialog*, int)>& fill);
+
+// Types `text` (UTF-8) into `edit` after emptying it, as a user would: key by key for ASCII
+// (which is all QTest can type), as one insertion otherwise.
+void Type(QLineEdit* edit, const char* text);
 
 }  // namespace test
