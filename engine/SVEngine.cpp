@@ -7,10 +7,14 @@
 //     whose entries it mirrors, with SORVANE_ROOT (if any) naming the machine root.
 //   Stop handshake: the header is the shared section named by the user's SID text
 //     ("S-1-22-1-<uid>"), 1032 bytes, CPubAccount layout. The launcher creates it (owned by
-//     the user) with command 0 before it starts the engine; to stop the engine it writes
-//     command 1 under the section's lock. Within about 100 ms the engine writes status 1, then
-//     stops every worker (a file being copied is finished first) and exits. SIGTERM or SIGINT
-//     stop it the same way.
+//     the user) with command 0 before it starts the engine and keeps it open; the engine opens
+//     it, or makes it (zeroed) when it is missing. To stop the engine the launcher writes
+//     command 1 under the section's lock. Within about 100 ms the engine writes status 1
+//     (without the lock), then stops every worker (a file being copied is finished first) and
+//     exits. SIGTERM or SIGINT stop it the same way, without status 1: a launcher can tell
+//     an engine it told to stop (command 1) from one that ended otherwise.
+//   Settings: a user without stored settings (none saved yet) gets an event and an engine that
+//     exits at once; start one only for a user with an entry.
 //   Exit code: always 0 (failures are written as events).
 #include <clocale>
 #include <exception>
