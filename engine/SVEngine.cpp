@@ -11,8 +11,8 @@
 //     it, or makes it (zeroed) when it is missing. To stop the engine the launcher writes
 //     command 1 under the section's lock. Within about 100 ms the engine writes status 1
 //     (without the lock), then stops every worker (a file being copied is finished first) and
-//     exits. SIGTERM or SIGINT stop it the same way, without status 1: a launcher can tell
-//     an engine it told to stop (command 1) from one that ended otherwise.
+//     exits. SIGTERM or SIGINT stop it the same way; the command stays as it was, so a
+//     launcher can tell an engine it told to stop (command 1) from one that ended otherwise.
 //   Settings: a user without stored settings (none saved yet) gets an event and an engine that
 //     exits at once; start one only for a user with an entry.
 //   Exit code: always 0 (failures are written as events).
