@@ -106,18 +106,5 @@ const SScene kScenes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    SWorld world;
-    int failures = 0;
-    for (const SScene& scene : kScenes) {
-        std::unique_ptr<QWidget> widget = scene.make(world);
-        if (!screenshots::TakePicture(widget.get(), out, scene.name))
-            ++failures;
-    }
-    return failures == 0 ? 0 : 1;
+    return screenshots::RenderScenes<SWorld>(argc, argv, kScenes);
 }

@@ -87,6 +87,7 @@ struct SWorld {
                 row->UnLock();
             }
         }
+        (void)settings.Save(CIniControl::SAVE_ENTRIES | CIniControl::SAVE_COLUMNS);
         entry.CopyWithObjID(settings.GetEntryAt(0));
     }
 };
@@ -116,11 +117,11 @@ struct SScene {
 
 const SScene kScenes[] = {
     {"main-window",
-     [](SWorld& w) -> std::unique_ptr<QWidget> {
-         w.window->resize(900, 420);
-         w.window->show();
-         w.window->EntryPage()->Refresh();
-         return nullptr;
+     [](SWorld&) -> std::unique_ptr<QWidget> {
+         auto window = std::make_unique<CMainDialog>();
+         (void)window->Load();
+         window->resize(900, 420);
+         return window;
      }},
     {"wizard-new-name", [](SWorld& w) { return WizardAt(w, 1, CSettingWizard::PAGE_NAME); }},
     {"wizard-new-directory",
@@ -182,20 +183,5 @@ int main(int argc, char** argv) {
     // The user's data folder lies in the machine root the script made, like everything else.
     if (const char* rootFolder = std::getenv("SORVANE_ROOT"))
         setenv("XDG_CONFIG_HOME", (std::string(rootFolder) + "/config").c_str(), 1);
-    QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    SWorld world;
-    int failures = 0;
-    for (const SScene& scene : kScenes) {
-        std::unique_ptr<QWidget> owned = scene.make(world);
-        QWidget* widget = owned ? owned.get() : world.window.get();
-        if (!screenshots::TakePicture(widget, out, scene.name))
-            ++failures;
-        widget->hide();
-    }
-    return failures == 0 ? 0 : 1;
+    return screenshots::RenderScenes<SWorld>(argc, argv, kScenes);
 }
