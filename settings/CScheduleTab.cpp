@@ -7,7 +7,11 @@
 
 namespace {
 
+// Item `index` of one of the four parallel lists; a list cut short by a hand-edited file reads
+// as empty (reading past its end would append an item to it).
 std::wstring Stored(CEntry* entry, const wchar_t* key, int index) {
+    if (index < 0 || index >= entry->GetCount(key))
+        return {};
     const wchar_t* text = entry->GetString(key, index);
     return text != nullptr ? text : L"";
 }
@@ -27,7 +31,6 @@ void CScheduleTab::Load() {
         ShowDefaults();
         return;
     }
-    // Reading an item past the end would append one; the count above keeps to stored slots.
     const std::wstring interval = Stored(entry, L"interval", Index());
     if (ReadScheduleKind(interval) != m_kind) {
         ShowDefaults();

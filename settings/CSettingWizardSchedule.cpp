@@ -174,8 +174,9 @@ int CSettingWizardSchedule::Count() const {
 }
 
 std::wstring CSettingWizardSchedule::Stored(const wchar_t* key, int index) const {
-    // Only stored slots are read: reading past the end would append one.
-    if (index < 0 || index >= Count())
+    // Only stored items are read: reading past a list's end would append one to it (a list
+    // cut short by a hand-edited file reads as empty).
+    if (index < 0 || Entry() == nullptr || index >= Entry()->GetCount(key))
         return {};
     const wchar_t* text = Entry()->GetString(key, index);
     return text != nullptr ? text : L"";

@@ -309,4 +309,19 @@ TEST_F(SchedulePage, StoredFaultsAreMarkedAndKept) {
     EXPECT_EQ(m_page.Current(), 0);
 }
 
+// A hand-edited file whose lists of names and schedule strings differ in length: the names
+// count; reading never lengthens a list.
+TEST_F(SchedulePage, ListsOfDifferentLengthsAreReadWithoutGrowing) {
+    PutSlot(m_entry, 0, {L"a", L"0 5 9 * * *", L"2", L"9:05"});
+    ASSERT_EQ(m_entry.SetString(L"schedulename", 1, L"b"), 0);
+    Show();
+    m_page.SelectSchedule(1);
+    EXPECT_EQ(m_page.ShownTab(), nullptr);
+    m_page.SelectSchedule(0);
+    EXPECT_EQ(m_page.Validate(), 0);
+    EXPECT_EQ(m_entry.GetCount(L"timer"), 1);
+    EXPECT_EQ(m_entry.GetCount(L"interval"), 1);
+    EXPECT_EQ(m_page.m_names->count(), 2);
+}
+
 }  // namespace
