@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "EntryNames.h"
+#include "ListOwner.h"
 #include "ScheduleText.h"
 #include "Translate.h"
-#include "file_system.h"
 #include "last_error.h"
 #include "machine_root.h"
 #include "text.h"
@@ -123,24 +123,5 @@ std::wstring CSettingsSession::FreeListName() const {
 
 std::wstring CSettingsSession::CheckListUnused(const std::wstring& list,
                                                const CEntry& entry) const {
-    const wchar_t* self = entry.GetObjectID();
-    const std::wstring real = platform::ResolveLinks(list);
-    for (int i = 0; i < m_settings->GetEntryCount(); ++i) {
-        const CEntry* other = m_settings->GetEntryAt(i);
-        const wchar_t* id = other->GetObjectID();
-        if (self != nullptr && id != nullptr && std::wstring(self) == id)
-            continue;
-        const wchar_t* dic = other->GetString(L"dic");
-        if (dic == nullptr || *dic == 0 || std::wstring(other->GetString(L"direction")) == L"1to2")
-            continue;
-        // Two entries on one list would take each other's items for deletions.
-        if (platform::ResolveLinks(dic) == real || platform::IsSameOrBelow(list, dic)) {
-            const wchar_t* name = other->GetString(L"name");
-            return FormatMessage(
-                "ファイルリスト[%s]は、エントリー[%s]が使っています。エントリーごとに別の"
-                "ファイルを指定して下さい。",
-                list.c_str(), name != nullptr ? name : L"");
-        }
-    }
-    return {};
+    return ::CheckListUnused(*m_settings, list, entry);
 }

@@ -13,6 +13,7 @@
 #include "CIniControl.h"
 #include "CPathCheck.h"
 #include "EntryNames.h"
+#include "ListOwner.h"
 #include "UiText.h"
 
 namespace {
@@ -156,7 +157,8 @@ int CSettingWizardDirectory::Validate() {
         const std::wstring list = m_list->text().toStdWString();
         if (!Focus(Check().CheckFile(m_list->text(), L"ファイルリスト", false), m_list) ||
             !Accept(CPathCheck::CheckOutside(list, L"ファイルリスト", src, dst), m_list) ||
-            !Accept(CPathCheck::CheckList(list), m_list))
+            !Accept(CPathCheck::CheckList(list), m_list) ||
+            !Accept(CheckListUnused(*Settings(), list, *Entry()), m_list))
             return -1;
     }
     return 0;

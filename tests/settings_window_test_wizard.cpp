@@ -174,6 +174,32 @@ TEST_F(Wizard, ANewEntryIsMadePageByPageAndStoredWhole) {
     EXPECT_EQ(Item(entry, L"timer", 0), L"0 5 9 * * *");
 }
 
+// Two entries on one file list would take each other's items for deletions.
+TEST_F(Wizard, AFileListAnotherEntryUsesIsRefused) {
+    CEntry* other = AddStored(L"他", L"Both");
+    const std::string list = root.File("lists/shared.lst");
+    other->SetString(L"dic", W(list).c_str());
+    std::vector<test::SBox> refused;
+    auto page = PageDriving([&](CSettingWizard& wizard) {
+        PageOf<CSettingWizardName>(wizard, CSettingWizard::PAGE_NAME)->m_bothWays->click();
+        wizard.Next();
+        auto* dirs = PageOf<CSettingWizardDirectory>(wizard, CSettingWizard::PAGE_DIRECTORY);
+        Type(dirs->m_src, QString::fromStdString(root.File("three")));
+        Type(dirs->m_dst, QString::fromStdString(root.File("four")));
+        fs::create_directories(root.File("three"));
+        fs::create_directories(root.File("four"));
+        Type(dirs->m_list, QString::fromStdString(list));
+        refused = test::AnswerBoxes([&] { wizard.Next(); });
+        EXPECT_EQ(wizard.Current(), CSettingWizard::PAGE_DIRECTORY);
+        wizard.reject();
+    });
+    page->AddEntry();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0].Text.contains(QStringLiteral("エントリー[他]が使っています")))
+        << refused[0].Text.toStdString();
+    EXPECT_EQ(settings->GetEntryCount(), 1);
+}
+
 TEST_F(Wizard, EditingKeepsTheIdentifierAndDirectionAndATabStaysUntilItsValuesPass) {
     CEntry* stored = AddStored(L"元の名前");
     const std::wstring id = stored->GetObjectID();
