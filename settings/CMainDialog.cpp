@@ -1,9 +1,11 @@
 // The main window: the sheet, its menu, its place on the screen and the one-window rule.
 #include "CMainDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
@@ -76,9 +78,17 @@ CMainDialog::CMainDialog(QWidget* parent)
     buttons->addButton(UiText("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
     m_apply = buttons->addButton(UiText("適用(&A)"), QDialogButtonBox::ApplyRole);
+    m_apply->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &CMainDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CMainDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, &CMainDialog::Apply);
+    // Apply is offered while a page holds changes: the entry list says so, the mail page is
+    // asked after each edit of its controls (connected after its own handlers).
+    connect(m_entries, &CPageSetting::ModifiedChanged, this, &CMainDialog::UpdateApply);
+    for (QLineEdit* edit : m_mail->findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::textChanged, this, &CMainDialog::UpdateApply);
+    for (QAbstractButton* button : m_mail->findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::clicked, this, &CMainDialog::UpdateApply);
     connect(m_entries, &CPageSetting::ShowMe, this,
             [this] { m_tabs->setCurrentWidget(m_entries); });
 
@@ -104,6 +114,7 @@ int CMainDialog::Load() {
     }
     m_entries->Rebuild(true);
     m_mail->Load();
+    UpdateApply();
     return r;
 }
 
@@ -182,13 +193,15 @@ void CMainDialog::RestorePlace() {
 // The sheet -----------------------------------------------------------------------------------
 
 bool CMainDialog::Apply() {
-    if (!m_entries->Apply())
-        return false;
-    if (m_mail->IsModified() && !m_mail->Apply()) {
+    const bool applied = m_entries->Apply() && (!m_mail->IsModified() || m_mail->Apply());
+    if (!applied && m_mail->IsModified() && !m_entries->IsModified())
         m_tabs->setCurrentWidget(m_mail);
-        return false;
-    }
-    return true;
+    UpdateApply();
+    return applied;
+}
+
+void CMainDialog::UpdateApply() {
+    m_apply->setEnabled(m_entries->IsModified() || m_mail->IsModified());
 }
 
 void CMainDialog::accept() {

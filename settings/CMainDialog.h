@@ -68,6 +68,8 @@ class CMainDialog : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Apply is enabled while a page holds changes.
+    void UpdateApply();
     void RememberPlace();
     void SavePlace();
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "CDisplaySetting.h"
 #include "CMainDialog.h"
 #include "CMirroringEngine.h"
+#include "CPageMail.h"
 #include "CPageService.h"
 #include "CPageSetting.h"
 #include "CPubEntry.h"
@@ -407,6 +409,24 @@ TEST_F(MainWindow, TheServicePageShowsTheStateAndStartsAndStops) {
     state = -1;
     page.StopButton()->click();
     EXPECT_TRUE(page.StopButton()->isEnabled());
+}
+
+TEST_F(MainWindow, ApplyIsOfferedWhileAPageHoldsChanges) {
+    AddStored(L"e");
+    CMainDialog window;
+    (void)window.Load();
+    EXPECT_FALSE(window.ApplyButton()->isEnabled());
+    window.MailPage()->m_send->click();
+    EXPECT_TRUE(window.ApplyButton()->isEnabled());
+    window.MailPage()->m_send->click();
+    window.MailPage()->Load();
+    window.MailPage()->m_subject->setText(QStringLiteral("件名"));
+    EXPECT_TRUE(window.ApplyButton()->isEnabled());
+    // The mail page refuses (no server): the apply stops there and shows that page.
+    window.MailPage()->m_send->setChecked(true);
+    (void)test::AnswerBoxes([&] { EXPECT_FALSE(window.Apply()); });
+    EXPECT_EQ(window.Tabs()->currentWidget(), window.MailPage());
+    EXPECT_TRUE(window.ApplyButton()->isEnabled());
 }
 
 TEST_F(MainWindow, ACancelledPasswordDialogKeepsThePreviousPassword) {
