@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -165,8 +166,17 @@ void CSettingWizardSchedule::SelectTab(int kind) {
 }
 
 void CSettingWizardSchedule::showEvent(QShowEvent* event) {
-    Load();
+    // A window restored from the task bar shows its pages again: that is no new visit.
+    if (!event->spontaneous())
+        Load();
     CCheckDialog::showEvent(event);
+}
+
+void CSettingWizardSchedule::hideEvent(QHideEvent* event) {
+    // Leaving the page without its check (the wizard's back button) keeps the shown tab's edits.
+    if (!event->spontaneous())
+        StoreShown();
+    CCheckDialog::hideEvent(event);
 }
 
 int CSettingWizardSchedule::Count() const {

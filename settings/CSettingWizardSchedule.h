@@ -1,11 +1,11 @@
 // CSettingWizardSchedule: the entry wizard's schedule page. A combo box chooses one of the
 // entry's named schedules; five tabs, one per schedule kind, edit it. The shown tab's controls
 // are the only copy of unsaved edits: they reach the entry (without a check) when the user picks
-// another schedule, adds, renames or deletes one, or when the page is validated, which then
-// checks every schedule in turn and stays on the first refused one. A schedule whose stored kind
-// no tab edits (one given as a raw schedule string, or a damaged kind) is shown by no tab and
-// kept as it is; a line says so.
-// Ownership: owns its tabs; the entry is the wizard's. Threads: the user-interface thread.
+// another schedule, adds, renames or deletes one, when the page is hidden, or when the page is
+// validated, which then checks every schedule in turn and stays on the first refused one. A
+// schedule whose stored kind no tab edits (one given as a raw schedule string, or a damaged kind)
+// is shown by no tab and kept as it is; a line says so. Ownership: owns its tabs; the entry is the
+// wizard's. Threads: the user-interface thread.
 //
 //   CSettingWizardSchedule page(wizard);
 //   page.SetEntry(&settings, &entry);
@@ -59,6 +59,7 @@ class CSettingWizardSchedule : public CCheckDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     [[nodiscard]] int Count() const;

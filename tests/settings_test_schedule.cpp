@@ -324,4 +324,19 @@ TEST_F(SchedulePage, ListsOfDifferentLengthsAreReadWithoutGrowing) {
     EXPECT_EQ(m_page.m_names->count(), 2);
 }
 
+// The wizard's back button hides the page without its check: the shown tab's edits stay.
+TEST_F(SchedulePage, HidingThePageKeepsTheShownTabsEdits) {
+    PutSlot(m_entry, 0, {L"a", L"0 5 9 * * *", L"2", L"9:05"});
+    PutSlot(m_entry, 1, {L"b", L"0 0 1 * * *", L"2", L"1:00"});
+    Show();
+    m_page.SelectSchedule(1);
+    test::Type(Shown<CScheduleDayMode>()->m_time, "23:45");
+    m_page.hide();
+    EXPECT_EQ(Slot(m_entry, 1), (SSlotText{L"b", L"0 45 23 * * *", L"2", L"23:45"}));
+    m_page.show();
+    EXPECT_EQ(m_page.Current(), 0);
+    EXPECT_EQ(m_page.m_names->currentIndex(), 0);
+    EXPECT_EQ(Shown<CScheduleDayMode>()->m_time->text(), "9:05");
+}
+
 }  // namespace
