@@ -20,10 +20,6 @@ bool CDialogCheck::CheckTime(const QString& text) const {
     return Accept(CCheckLogic().CheckTime(text.toStdWString()));
 }
 
-bool CDialogCheck::ParseTime(const QString& text, int* hour, int* minute) const {
-    return CCheckLogic().ParseTime(text.toStdWString(), hour, minute);
-}
-
 bool CDialogCheck::CheckNumber(const QString& text, std::wstring_view label, int min,
                                int max) const {
     return Accept(CCheckLogic().CheckNumber(text.toStdWString(), label, min, max));

@@ -29,8 +29,6 @@ class CDialogCheck {
 
     bool CheckRequired(const QString& text, std::wstring_view label) const;
     bool CheckTime(const QString& text) const;
-    // Silent: true, with hour and minute set, only for a complete valid time of day.
-    [[nodiscard]] bool ParseTime(const QString& text, int* hour, int* minute) const;
     bool CheckNumber(const QString& text, std::wstring_view label, int min, int max) const;
     bool CheckList(const QString& text, std::wstring_view label, int min, int max) const;
     // An absolute or network path that is not a directory; it must exist when `mustExist`.
