@@ -19,6 +19,10 @@ namespace platform {
 
 enum class WaitResult { ACQUIRED, ABANDONED, TIMEOUT, FAILED };
 
+// Joining an existing object that another user made (anyone but root and the user it is made
+// for: `owner` when root creates it for them, else this process's user) is refused with
+// ERROR_ACCESS_DENIED and an event: every user may write into the runtime folder.
+//
 // The runtime-folder file that stands for a named object ("Global\" prefixes dropped; characters
 // other than letters, digits, '-', '.' and '_' escaped so that a name never leaves the folder).
 [[nodiscard]] std::string NamedObjectFile(std::wstring_view name, const char* kind);

@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "event_log.h"
 #include "last_error.h"
 #include "machine_root.h"
 #include "text.h"
@@ -55,13 +56,37 @@ bool IsPublished(const std::string& file, int fd) {
            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
 }
 
+constexpr DWORD kEventObjectCreateFailed = 0xC0000385;
+
+// Who may have made an object this process joins: the user it is made for (root acts for a
+// user), else this process's own user; root in any case.
+uid_t ExpectedOwner(std::optional<unsigned> owner) {
+    return owner && geteuid() == 0 ? static_cast<uid_t>(*owner) : geteuid();
+}
+
+// The runtime folder is writable by every user: a file another user put under a name of this
+// user's would hand them this user's locks and board.
+bool IsTrusted(int fd, uid_t owner, std::wstring_view name) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0))
+        return true;
+    WriteEvent(kEventObjectCreateFailed, std::wstring(name).c_str(),
+               ErrorText(ERROR_ACCESS_DENIED).c_str());
+    return false;
+}
+
 // Opens the published object and joins its holders: the descriptor, or -1 with errno (ENOENT
-// when there is no live object of that name).
-int JoinExisting(const std::string& file) {
+// when there is no live object of that name, EACCES when another user than `owner` made it).
+int JoinExisting(const std::string& file, uid_t owner, std::wstring_view name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        int fd = open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             return -1;
+        if (!IsTrusted(fd, owner, name)) {
+            close(fd);
+            errno = EACCES;
+            return -1;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (IsPublished(file, fd))
                 unlink(file.c_str());
@@ -82,10 +107,10 @@ int JoinExisting(const std::string& file) {
 // `fill` prepares the open descriptor. Returns the published file's descriptor through `fd`:
 // 0 when this call created it, ERROR_ALREADY_EXISTS when another did, else a code.
 template <typename Fill>
-DWORD CreatePublished(const std::string& file, std::size_t size, std::optional<unsigned> owner,
-                      Fill fill, int* fd) {
+DWORD CreatePublished(const std::string& file, std::wstring_view name, std::size_t size,
+                      std::optional<unsigned> owner, Fill fill, int* fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *fd = JoinExisting(file);
+        *fd = JoinExisting(file, ExpectedOwner(owner), name);
         if (*fd >= 0)
             return ERROR_ALREADY_EXISTS;
         if (errno != ENOENT)
@@ -177,7 +202,7 @@ DWORD NamedMutex::Create(std::wstring_view name, std::optional<unsigned> owner) 
     Close();
     std::string file = NamedObjectFile(name, "mutex");
     int fd = -1;
-    DWORD r = CreatePublished(file, sizeof(Shared), owner, InitMutex, &fd);
+    DWORD r = CreatePublished(file, name, sizeof(Shared), owner, InitMutex, &fd);
     if (r != ERROR_SUCCESS && r != ERROR_ALREADY_EXISTS)
         return r;
     if (DWORD m = Adopt(file, fd); m != ERROR_SUCCESS)
@@ -189,7 +214,7 @@ DWORD NamedMutex::Create(std::wstring_view name, std::optional<unsigned> owner) 
 DWORD NamedMutex::Open(std::wstring_view name) {
     Close();
     std::string file = NamedObjectFile(name, "mutex");
-    int fd = JoinExisting(file);
+    int fd = JoinExisting(file, ExpectedOwner({}), name);
     if (fd < 0)
         return SetLastErrorFromErrno();
     return Adopt(file, fd);
@@ -278,7 +303,7 @@ DWORD SharedSection::Create(std::wstring_view name, std::size_t size,
     std::string file = NamedObjectFile(name, "section");
     int fd = -1;
     DWORD r = CreatePublished(
-        file, size, owner, [](int) { return ERROR_SUCCESS; }, &fd);
+        file, name, size, owner, [](int) { return ERROR_SUCCESS; }, &fd);
     if (r != ERROR_SUCCESS && r != ERROR_ALREADY_EXISTS)
         return r;
     if (DWORD m = Adopt(file, fd, size); m != ERROR_SUCCESS)
@@ -290,7 +315,7 @@ DWORD SharedSection::Create(std::wstring_view name, std::size_t size,
 DWORD SharedSection::Open(std::wstring_view name, std::size_t size) {
     Close();
     std::string file = NamedObjectFile(name, "section");
-    int fd = JoinExisting(file);
+    int fd = JoinExisting(file, ExpectedOwner({}), name);
     if (fd < 0)
         return SetLastErrorFromErrno();
     return Adopt(file, fd, size);
