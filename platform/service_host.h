@@ -26,7 +26,8 @@ namespace platform {
 // false when no service manager waits for it (the process was not started by systemd).
 bool NotifyServiceManager(const char* state);
 
-// Writes this process's id into `path` (mode 0644, replaced atomically). 0, or
+// Writes this process's id into `path` (mode 0644, replaced atomically) and keeps it locked
+// while this process runs (until RemovePidFile). 0, or
 // ERROR_SERVICE_ALREADY_RUNNING when the file names a live process of `program` already, or the
 // failed step's code.
 [[nodiscard]] DWORD WritePidFile(const std::string& path, const std::string& program);
@@ -34,7 +35,8 @@ bool NotifyServiceManager(const char* state);
 void RemovePidFile(const std::string& path);
 // The live process `path` names, when it is a process of `program` (the file name of its
 // executable) run by the owner of the file, and the file is a regular file (no link) owned by
-// root or the caller: a planted file names nothing.
+// root or the caller, and still locked by the process that wrote it: a planted file, or one a
+// killed service left whose number now belongs to another process, names nothing.
 [[nodiscard]] std::optional<int> ReadServicePid(const std::string& path,
                                                 const std::string& program);
 // Whether process `pid` exists (and is no zombie).

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <systemd/sd-daemon.h>
@@ -21,6 +22,10 @@ namespace platform {
 namespace {
 
 constexpr const char* kSystemState = "/var/lib/sorvane";
+
+// The pid file this process published, kept open: its lock says the service lives, so a file
+// left by a killed service names nobody, even once its number is another process's.
+int g_pidFileFd = -1;
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -44,6 +49,42 @@ bool ProcessIdentity(int pid, std::string& program, uid_t& owner) {
         exe.resize(exe.size() - deleted.size());
     program = FileNameOf(exe);
     return true;
+}
+
+// Writes `content` into `path`, replacing it whole. With `locked`, the file stays open there
+// with an exclusive lock taken before anyone could open it (mode 0600 until then).
+DWORD Publish(const std::string& path, const std::string& content, unsigned mode, int* locked) {
+    const std::string temporary = path + ".new";
+    unlink(temporary.c_str());
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return SetLastErrorFromErrno();
+    const bool ok =
+        (!locked || flock(fd, LOCK_EX | LOCK_NB) == 0) &&
+        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+        fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0 &&
+        rename(temporary.c_str(), path.c_str()) == 0;
+    const int err = errno;
+    if (!ok) {
+        unlink(temporary.c_str());
+        close(fd);
+        return SetLastErrorFromErrno(err);
+    }
+    if (locked)
+        *locked = fd;
+    else
+        close(fd);
+    return ERROR_SUCCESS;
+}
+
+// Whether another open file holds the lock a live service keeps on its pid file.
+bool IsLockedByOther(int fd) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
 }
 
 }  // namespace
@@ -78,7 +119,13 @@ DWORD WritePidFile(const std::string& path, const std::string& program) {
         SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
         return ERROR_SERVICE_ALREADY_RUNNING;
     }
-    return WriteSmallFile(path, std::to_string(getpid()) + "\n", 0644);
+    int fd = -1;
+    if (DWORD r = Publish(path, std::to_string(getpid()) + "\n", 0644, &fd); r != ERROR_SUCCESS)
+        return r;
+    if (g_pidFileFd >= 0)
+        close(g_pidFileFd);
+    g_pidFileFd = fd;
+    return ERROR_SUCCESS;
 }
 
 void RemovePidFile(const std::string& path) {
@@ -86,6 +133,9 @@ void RemovePidFile(const std::string& path) {
     long pid = 0;
     if (in >> pid && pid == getpid())
         unlink(path.c_str());
+    if (g_pidFileFd >= 0)
+        close(g_pidFileFd);
+    g_pidFileFd = -1;
 }
 
 std::optional<int> ReadServicePid(const std::string& path, const std::string& program) {
@@ -96,7 +146,7 @@ std::optional<int> ReadServicePid(const std::string& path, const std::string& pr
     char text[32] = {};
     const bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                         (st.st_uid == 0 || st.st_uid == geteuid()) &&
-                        read(fd, text, sizeof(text) - 1) > 0;
+                        read(fd, text, sizeof(text) - 1) > 0 && IsLockedByOther(fd);
     close(fd);
     if (!usable)
         return std::nullopt;
@@ -184,23 +234,7 @@ DWORD StartDetached(const std::string& program, const std::vector<std::string>& 
 }
 
 DWORD WriteSmallFile(const std::string& path, const std::string& content, unsigned mode) {
-    const std::string temporary = path + ".new";
-    unlink(temporary.c_str());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        static_cast<mode_t>(mode));
-    if (fd < 0)
-        return SetLastErrorFromErrno();
-    const bool ok =
-        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-        fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
-    const int err = errno;
-    close(fd);
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-        const int failure = ok ? errno : err;
-        unlink(temporary.c_str());
-        return SetLastErrorFromErrno(failure);
-    }
-    return ERROR_SUCCESS;
+    return Publish(path, content, mode, nullptr);
 }
 
 DWORD RemoveSmallFile(const std::string& path) {

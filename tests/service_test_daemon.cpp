@@ -1,5 +1,6 @@
 // SVDaemon end to end: registered, run in the foreground for a single user's machine root (no
 // root rights and no password needed), found, stopped and unregistered through sorvane service.
+#include "ServiceNames.h"
 #include "last_error.h"
 #include "service_test_support.h"
 
@@ -119,6 +120,35 @@ TEST_F(DaemonTest, KilledServiceLeavesNoEngine) {
     ASSERT_EQ(engines.size(), 1u);
     daemon.Kill();
     EXPECT_TRUE(test::Eventually([&] { return test::ProcessGone(engines[0]); }, 120s));
+}
+
+// A pid file left by a killed service names a number that a live process of the same program
+// and user may hold later (here another machine root's service): that one is not stopped.
+TEST_F(DaemonTest, StalePidFileStopsNoOtherService) {
+    std::string output;
+    ASSERT_EQ(Service("register", &output), 0) << output;
+    platform::ChildProcess daemon = StartDaemon("daemon.out");
+    ASSERT_TRUE(test::Eventually([&] { return Service("status") == 0; }, 120s))
+        << test::ReadFile(root.File("daemon.out"));
+
+    const std::string other = Dir("other", user.get());
+    ASSERT_EQ(Sorvane({"service", "register"}, user.get(), std::nullopt, &output, other), 0)
+        << output;
+    const std::string pidFile = Dir("other/run", user.get()) + "/" + kPidFileName;
+    test::WriteFile(pidFile, std::to_string(daemon.Pid()) + "\n");
+    if (user) {
+        ASSERT_EQ(test::RunProgram("/bin/chown", {user->Name(), pidFile}), 0);
+    }
+    EXPECT_EQ(Sorvane({"service", "status"}, user.get(), std::nullopt, &output, other), 3)
+        << output;
+    EXPECT_NE(Sorvane({"service", "stop"}, user.get(), std::nullopt, &output, other), 0);
+    EXPECT_FALSE(daemon.Wait(0ms)) << "the other root's service was stopped";
+    ASSERT_EQ(Sorvane({"service", "start"}, user.get(), std::nullopt, &output, other), 0) << output;
+    EXPECT_EQ(Sorvane({"service", "stop"}, user.get(), std::nullopt, &output, other), 0) << output;
+
+    EXPECT_FALSE(daemon.Wait(0ms));
+    ASSERT_EQ(Service("stop", &output), 0) << output;
+    EXPECT_EQ(daemon.Wait(60s), 0);
 }
 
 }  // namespace
