@@ -225,6 +225,38 @@ constexpr const char* kSchema =
     " type INTEGER, data BLOB, PRIMARY KEY(key, name));"
     "INSERT OR IGNORE INTO keys(path, parent, name) VALUES('', NULL, '');";
 
+// SQLite reads a user hive's journal, WAL and shared-memory file with it, and anyone may create
+// files in the users folder: each is made here for the user when missing, so none can be
+// planted before SQLite opens it. False when one exists that is no regular file of the user's
+// (or root's).
+bool ClaimCompanions(const std::string& file, platform::UserId owner) {
+    for (const char* ext : {"-journal", "-wal", "-shm"}) {
+        const std::string companion = file + ext;
+        int fd = open(companion.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            if (geteuid() == 0)
+                (void)!fchown(fd, owner, 0);
+            close(fd);
+            continue;
+        }
+        if (errno != EEXIST && errno != EACCES && errno != EROFS)
+            return false;
+        fd = open(companion.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        struct stat st {};
+        const bool trusted =
+            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0);
+        close(fd);
+        if (!trusted)
+            return false;
+    }
+    return true;
+}
+
 // Opens a hive file. With `create`, a missing user hive is made (mode 0600, owned by its user).
 // ERROR_FILE_NOT_FOUND when it is missing and not to be made.
 LONG OpenHive(const Route& route, bool create, std::shared_ptr<Hive>* out) {
@@ -259,7 +291,8 @@ LONG OpenHive(const Route& route, bool create, std::shared_ptr<Hive>* out) {
     fstat(fd, &st);
     close(fd);
     // A hive that belongs to someone else than its user was planted: do not trust it.
-    if (owner && st.st_uid != *owner && st.st_uid != 0) {
+    if ((owner && st.st_uid != *owner && st.st_uid != 0) ||
+        (owner && !ClaimCompanions(file, *owner))) {
         platform::WriteEvent(kEventUserKeyUnreadable, hive->where.c_str(),
                              platform::ErrorText(ERROR_ACCESS_DENIED).c_str());
         return Fail(ERROR_ACCESS_DENIED);

@@ -9,6 +9,7 @@
 #include "SVEventIds.h"
 #include "account.h"
 #include "named_mutex.h"
+#include "registry.h"
 #include "service_test_support.h"
 
 namespace {
@@ -90,6 +91,40 @@ TEST_F(RuntimeFolderTest, ObjectsMadeForTheUserAreTheirs) {
     EXPECT_EQ(again.Create(kVictim), 0);
     EXPECT_NE(again.Lock(), nullptr);
     EXPECT_EQ(again.UnLock(), 0);
+}
+
+// What SQLite reads beside a user's hive, planted in the users folder (writable by every user)
+// before the user's settings are first opened: the hive is not used with it.
+TEST_F(RuntimeFolderTest, PlantedHiveCompanionsAreRefused) {
+    const std::wstring key = L"SOFTWARE\\Ravendel\\Sorvane\\Users\\" + sid;
+    for (const char* ext : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(ext);
+        const std::string hive = root.File("registry/users/" + platform::ToUtf8(sid) + ".hive");
+        const std::string planted = hive + ext;
+        std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
+        test::WriteFile(planted, std::string(4096, 'x'));
+        std::filesystem::permissions(planted, std::filesystem::perms(0666));
+        ASSERT_EQ(test::RunProgram("/bin/chown", {std::to_string(kIntruder), planted}), 0);
+
+        HKEY raw = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), &raw), ERROR_ACCESS_DENIED);
+        platform::UniqueRegKey opened(raw);
+        EXPECT_TRUE(HasEvent(EVENT_USER_KEY_UNREADABLE,
+                             L"HKLM\\SOFTWARE\\Ravendel\\Sorvane\\Users\\" + sid));
+        EXPECT_EQ(Owner(planted), std::to_string(kIntruder) + " 666\n");
+        EXPECT_TRUE(test::ReadFile(planted) == std::string(4096, 'x'));
+
+        // Gone, the user's key opens, and what it keeps beside the hive is the user's.
+        std::filesystem::remove(planted);
+        opened.reset();
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), &raw), ERROR_SUCCESS);
+        opened.reset(raw);
+        if (std::filesystem::exists(planted)) {
+            EXPECT_EQ(Owner(planted).substr(0, Owner(planted).find(' ')), std::to_string(kVictim));
+        }
+        opened.reset();
+        std::filesystem::remove(hive);
+    }
 }
 
 }  // namespace
