@@ -225,12 +225,14 @@ constexpr const char* kSchema =
     " type INTEGER, data BLOB, PRIMARY KEY(key, name));"
     "INSERT OR IGNORE INTO keys(path, parent, name) VALUES('', NULL, '');";
 
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
 // SQLite reads a user hive's journal, WAL and shared-memory file with it, and anyone may create
 // files in the users folder: each is made here for the user when missing, so none can be
 // planted before SQLite opens it. False when one exists that is no regular file of the user's
 // (or root's).
 bool ClaimCompanions(const std::string& file, platform::UserId owner) {
-    for (const char* ext : {"-journal", "-wal", "-shm"}) {
+    for (const char* ext : kCompanions) {
         const std::string companion = file + ext;
         int fd = open(companion.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
@@ -560,7 +562,8 @@ LONG DeleteKey(HKEY parent, const wchar_t* subKey, bool tree) {
         return r;
     if (key->route.user && key->route.key.empty()) {
         std::string file = HiveFile(key->route);
-        for (const char* ext : {"", "-wal", "-shm"})
+        unlink(file.c_str());
+        for (const char* ext : kCompanions)
             unlink((file + ext).c_str());
     }
     SetLastError(ERROR_SUCCESS);
@@ -717,16 +720,19 @@ LONG RegRestrictToUser(HKEY key, unsigned int uid) {
     if (!key->route.user)
         return ERROR_SUCCESS;
     std::string file = HiveFile(key->route);
-    for (const char* ext : {"", "-wal", "-shm"}) {
+    for (const std::string& name :
+         {file, file + kCompanions[0], file + kCompanions[1], file + kCompanions[2]}) {
         // Through a descriptor of the regular file itself: a link planted in the users folder
         // must not turn root's chown onto another file.
-        int fd = open((file + ext).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // Nor may it hand the user a file someone else planted there.
+        int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT)
             continue;
         if (fd < 0)
             return Fail(static_cast<LONG>(platform::SetLastErrorFromErrno()));
         struct stat st {};
-        bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        bool regular =
+            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == uid || st.st_uid == 0);
         bool ok = regular && (geteuid() != 0 || fchown(fd, uid, 0) == 0) && fchmod(fd, 0600) == 0;
         int err = errno;
         close(fd);
