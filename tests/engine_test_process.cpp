@@ -236,9 +236,19 @@ TEST_F(EngineProcess, AListIsRebuiltOnceForARequest) {
     ASSERT_EQ(StoredRebuild(), "True");
 
     // The list in use elsewhere while the engine loads the settings.
+    // One process that holds the lock itself: a child of flock(1) would outlive Kill() and keep
+    // the test's output open.
     platform::ChildProcess user;
-    ASSERT_EQ(user.Start("/usr/bin/flock", {"--shared", list, "sleep", "600"}), 0u);
-    ASSERT_TRUE(test::Eventually([&] { return Exists(list); }));
+    const std::string held = list + ".held";
+    ASSERT_EQ(user.Start("/usr/bin/python3", {"-c",
+                                              "import fcntl, sys, time\n"
+                                              "f = open(sys.argv[1], 'a')\n"
+                                              "fcntl.flock(f, fcntl.LOCK_SH)\n"
+                                              "open(sys.argv[2], 'w').close()\n"
+                                              "time.sleep(600)",
+                                              list, held}),
+              0u);
+    ASSERT_TRUE(test::Eventually([&] { return Exists(held); }));
     const std::string id = Add("other", one, Dir("three"), {});
     StartEngine();
     ASSERT_TRUE(test::Eventually([&] { return HasRow(id); }));
