@@ -26,13 +26,14 @@ class ChildProcess {
                               const std::string& outputFile = {});
     // Starts `program` without arguments as user `uid`, the way a service starts a user's
     // program: its own session, standard input from /dev/null, no descriptor of this process but
-    // standard output and error, no blocked or ignored signal, the working folder the user's home
-    // (else "/"), asked to stop (SIGTERM) when the thread that started it ends (this process
-    // killed, say). For another user than this process's (only root can), the child takes that
-    // user's groups, group and user (and cannot take root back) and gets a fresh environment:
-    // HOME, USER, LOGNAME, SHELL and PATH of that user, and of this process's environment only
-    // the variables named in `keep`; for this process's own user, the environment stays. 0 or a
-    // Windows code: ERROR_NONE_MAPPED for an unknown user, else the failed step's (exec included).
+    // standard output and error (for another user, not even those when they are a terminal), no
+    // blocked or ignored signal, the working folder the user's home (else "/"), asked to stop
+    // (SIGTERM) when the thread that started it ends (this process killed, say). For another user
+    // than this process's (only root can), the child takes that user's groups, group and user (and
+    // cannot take root back) and gets a fresh environment: HOME, USER, LOGNAME, SHELL and PATH of
+    // that user, and of this process's environment only the variables named in `keep`; for this
+    // process's own user, the environment stays. 0 or a Windows code: ERROR_NONE_MAPPED for an
+    // unknown user, else the failed step's (exec included).
     [[nodiscard]] DWORD StartAsUser(const std::string& program, unsigned int uid,
                                     const std::vector<std::string>& keep);
     [[nodiscard]] bool IsRunning() const { return m_pid > 0; }

@@ -87,13 +87,17 @@ DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return SetLastErrorFromErrno();
-    const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0) {
         DWORD r = SetLastErrorFromErrno();
         close(pipeFds[0]);
         close(pipeFds[1]);
         return r;
     }
+    // A terminal this process writes to (root's service run in the foreground) would let the
+    // user read what is typed there: another user's program writes to /dev/null instead.
+    const bool hideOutput = change && isatty(1) != 0;
+    const bool hideErrors = change && isatty(2) != 0;
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -105,7 +109,8 @@ DWORD ChildProcess::StartAsUser(const std::string& program, unsigned int uid,
         for (int sig = 1; sig < NSIG; ++sig)
             (void)sigaction(sig, &standard, nullptr);  // fails harmlessly for KILL, STOP
         setsid();
-        if (dup2(devNull, 0) < 0)
+        if (dup2(devNull, 0) < 0 || (hideOutput && dup2(devNull, 1) < 0) ||
+            (hideErrors && dup2(devNull, 2) < 0))
             child_report::Fail(pipeFds[1]);
         if (change) {
             if (setgroups(groups.size(), groups.data()) != 0 || setgid(user.gid) != 0 ||

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <thread>
 
 #include "CMainThread.h"
@@ -265,6 +266,58 @@ TEST_F(OtherUserTest, WrongPasswordGivesTheEventAndNoEngine) {
 
     ASSERT_EQ(Sorvane({"service", "password"}, user.get(), std::string(kPassword) + "\n"), 0);
     EXPECT_TRUE(NewProcess(launcher, user->Sid()));
+}
+
+// Runs the rest of its command line with a terminal as standard input, output and error, and
+// copies what is written there until the program ends; its exit code.
+constexpr const char* kOnTerminal =
+    "import os, subprocess, sys\n"
+    "m, s = os.openpty()\n"
+    "p = subprocess.Popen(sys.argv[1:], stdin=s, stdout=s, stderr=s, start_new_session=True)\n"
+    "os.close(s)\n"
+    "while True:\n"
+    "    try:\n"
+    "        if not os.read(m, 4096): break\n"
+    "    except OSError: break\n"
+    "sys.exit(p.wait())\n";
+
+// The process of program `name` that `uid` runs, or -1.
+int ProcessOf(unsigned uid, const std::string& name) {
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto exe = std::filesystem::read_symlink(process.path() / "exe", error);
+        const auto ids = test::ProcessIds(std::atoi(process.path().filename().c_str()));
+        if (!error && exe.filename() == name && ids && !ids->uids.empty() && ids->uids[0] == uid)
+            return std::atoi(process.path().filename().c_str());
+    }
+    return -1;
+}
+
+// Root's service run on a terminal: the user's engine gets no descriptor of it, through which
+// the user could read what root types there.
+TEST_F(OtherUserTest, EngineGetsNoneOfTheServicesTerminal) {
+    AddEntry("console", user.get());
+    ASSERT_EQ(Sorvane({"service", "password"}, user.get(), std::string(kPassword) + "\n"), 0);
+    std::vector<std::string> command = AsUser(test::PeerProgram("SVDaemon"), nullptr);
+    command.insert(command.begin(), {"-c", kOnTerminal});
+    platform::ChildProcess daemon;
+    ASSERT_EQ(daemon.Start("/usr/bin/python3", command, root.File("daemon.out")), 0u);
+
+    int engine = -1;
+    ASSERT_TRUE(
+        test::Eventually([&] { return (engine = ProcessOf(user->Uid(), "SVEngine")) > 0; }, 120s))
+        << test::ReadFile(root.File("daemon.out"));
+    for (const char* fd : {"0", "1", "2"}) {
+        std::error_code error;
+        const auto target =
+            std::filesystem::read_symlink("/proc/" + std::to_string(engine) + "/fd/" + fd, error);
+        EXPECT_FALSE(error) << fd;
+        EXPECT_EQ(target.string().rfind("/dev/pts/", 0), std::string::npos) << fd << " " << target;
+    }
+    std::string output;
+    EXPECT_EQ(Sorvane({"service", "stop"}, nullptr, std::nullopt, &output), 0) << output;
+    EXPECT_EQ(daemon.Wait(120s), 0);
+    EXPECT_TRUE(test::ProcessGone(engine));
 }
 
 }  // namespace
