@@ -21,6 +21,7 @@
 #include "ScheduleText.h"
 #include "TimeText.h"
 #include "Translate.h"
+#include "TranslateError.h"
 #include "console.h"
 #include "event_log.h"
 #include "file_time.h"
@@ -137,7 +138,7 @@ int CForegroundRun::Run() {
         const DWORD error = GetLastError();
         std::wstring message = FormatMessage("%sの準備が出来ませんでした。", m_what.c_str());
         if (error != ERROR_SUCCESS)
-            message += L"[" + platform::ErrorText(error) + L"]";
+            message += L"[" + TranslateError(error) + L"]";
         CConsole::Error(message);
         return EXIT_FAILED;
     }

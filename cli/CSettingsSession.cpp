@@ -6,6 +6,7 @@
 #include "ListOwner.h"
 #include "ScheduleText.h"
 #include "Translate.h"
+#include "TranslateError.h"
 #include "last_error.h"
 #include "machine_root.h"
 #include "text.h"
@@ -22,17 +23,17 @@ std::wstring WithoutNewlines(std::wstring text) {
 // The machine root that cannot hold the store, named: the store's own codes would name none.
 std::wstring RootMessage() {
     const platform::MachineRoot& root = platform::GetMachineRoot();
-    return WithoutNewlines(FormatMessage(
-        "マシンルート[%s]を使えません。[%s]\n"
-        "環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。",
-        platform::FromUtf8(root.state).c_str(), platform::ErrorText(root.error).c_str()));
+    return WithoutNewlines(
+        FormatMessage("マシンルート[%s]を使えません。[%s]\n"
+                      "環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。",
+                      platform::FromUtf8(root.state).c_str(), TranslateError(root.error).c_str()));
 }
 
 // The settings application's texts (message ids) for a store that cannot be read or written.
 std::wstring StoreMessage(const char* format, DWORD code) {
     if (platform::GetMachineRoot().error != 0)
         return RootMessage();
-    return WithoutNewlines(FormatMessage(format, platform::ErrorText(code).c_str()));
+    return WithoutNewlines(FormatMessage(format, TranslateError(code).c_str()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ServiceControl.h"
 #include "ServiceNames.h"
 #include "Translate.h"
+#include "TranslateError.h"
 #include "console.h"
 #include "environment.h"
 #include "last_error.h"
@@ -67,7 +68,7 @@ int Registration(const char* option, const char* done) {
     if (DWORD r = child.Start(daemon, {option}); r != 0)
         return Fail(EXIT_FAILED,
                     FormatMessage("[%s]を実行できません。%s", platform::FromUtf8(daemon).c_str(),
-                                  platform::ErrorText(r).c_str()));
+                                  TranslateError(r).c_str()));
     if (child.Wait().value_or(-1) != 0)
         return EXIT_FAILED;  // SVDaemon has said why
     CConsole::Out(Translate(done));

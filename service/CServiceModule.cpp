@@ -10,6 +10,7 @@
 #include "ServiceControl.h"
 #include "ServiceNames.h"
 #include "Translate.h"
+#include "TranslateError.h"
 #include "WideFormat.h"
 #include "account.h"
 #include "environment.h"
@@ -60,7 +61,7 @@ std::string UnitText() {
 }
 
 void ShowError(DWORD code) {
-    SVMessageBox(nullptr, platform::ErrorText(code).c_str(), kServiceName);
+    SVMessageBox(nullptr, TranslateError(code).c_str(), kServiceName);
 }
 
 LONG SetText(HKEY key, const wchar_t* name, const std::wstring& text) {

@@ -23,6 +23,7 @@
 #include "HelpFile.h"
 #include "ServiceControl.h"
 #include "SettingsMessage.h"
+#include "TranslateError.h"
 #include "UiText.h"
 #include "last_error.h"
 #include "registry.h"
@@ -109,7 +110,7 @@ int CMainDialog::Load() {
         const QString text =
             UiText("レジストリ情報をロード出来ません。[%s]\n")
                 .replace(QStringLiteral("%s"),
-                         QString::fromStdWString(platform::ErrorText(static_cast<DWORD>(r))));
+                         QString::fromStdWString(TranslateError(static_cast<DWORD>(r))));
         ShowMessage(this, text, QMessageBox::NoIcon);
     }
     m_entries->Rebuild(true);
@@ -137,7 +138,7 @@ bool CMainDialog::FirstRun() {
             this,
             UiText("レジストリ情報を保存出来ません。[%s]\n")
                 .replace(QStringLiteral("%s"),
-                         QString::fromStdWString(platform::ErrorText(static_cast<DWORD>(saved)))),
+                         QString::fromStdWString(TranslateError(static_cast<DWORD>(saved)))),
             QMessageBox::NoIcon);
     }
     m_entries->SetModified();

@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "TranslateError.h"
 #include "UiText.h"
-#include "last_error.h"
 
 int AskMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon,
                QMessageBox::StandardButtons buttons) {
@@ -26,6 +26,6 @@ void ShowMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon) {
 }
 
 void ShowErrorCode(QWidget* owner, unsigned long code) {
-    ShowMessage(owner, QString::fromStdWString(platform::ErrorText(static_cast<DWORD>(code))),
+    ShowMessage(owner, QString::fromStdWString(TranslateError(static_cast<DWORD>(code))),
                 QMessageBox::Critical);
 }

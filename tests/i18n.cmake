@@ -2,7 +2,7 @@
 # and the commands as a user under an English or a Japanese locale sees them.
 sv_test(i18n_test
   SOURCES i18n_test_catalog.cpp i18n_test_language.cpp i18n_test_commands.cpp
-  LIBS SVCore)
+  LIBS SVCore SVPost)
 target_compile_definitions(i18n_test PRIVATE SORVANE_POT="${SORVANE_POT}"
                            SORVANE_EN_PO="${PROJECT_SOURCE_DIR}/po/en.po"
                            SORVANE_LOCALE_FROM_PROGRAM="${SORVANE_LOCALE_FROM_PROGRAM}"

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "SocketErrorText.h"
+#include "last_error.h"
+#include "text.h"
+
 namespace {
+
+// Above every code the system or a socket has a text for.
+constexpr DWORD kLastCode = 20000;
 
 struct SMessage {
     std::string id;
@@ -131,6 +138,24 @@ TEST_F(EnglishCatalog, EveryEnglishTextKeepsItsPlaceholders) {
     }
     EXPECT_TRUE(mismatched.empty())
         << "English texts whose values differ from the id's:" << mismatched;
+}
+
+// The system's error texts reach users inside messages, so each is an id of its own; a text added
+// to the tables without its marker would stay Japanese under every locale.
+TEST_F(EnglishCatalog, EverySystemErrorTextIsAnId) {
+    std::string missing;
+    auto check = [&](DWORD code, const std::wstring& text, const char* table) {
+        if (!text.empty() && ids.count(platform::ToUtf8(text)) == 0)
+            missing += "\n  " + std::string(table) + " " + std::to_string(code) + ": [" +
+                       platform::ToUtf8(text) + "]";
+    };
+    const std::wstring standIn = L"未定義のエラー[";  // a socket code without a text of its own
+    for (DWORD code = 0; code <= kLastCode; ++code) {
+        check(code, platform::ErrorText(code), "ErrorText");
+        if (const std::wstring text = SocketErrorText(code); text.rfind(standIn, 0) != 0)
+            check(code, text, "SocketErrorText");
+    }
+    EXPECT_TRUE(missing.empty()) << "error texts the extraction does not find:" << missing;
 }
 
 // The check itself: what it must tell apart.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,46 @@ TEST_F(CommandLanguage, MessagesInBothLanguages) {
                 << "LANG=" << lang << " " << c.program << " " << Words(c.args);
         }
     }
+}
+
+// A system error text within a message speaks the message's language: the Japanese one exactly as
+// the system gives it, never mixed into an English message.
+TEST_F(CommandLanguage, ErrorDetailsFollowTheMessage) {
+    const std::string file = root.File("a-file");
+    std::ofstream(file) << "not a folder";
+    std::filesystem::create_directories(root.File("registry/machine.hive"));
+    const struct {
+        std::string machineRoot;
+        std::string english;
+        std::string japanese;
+    } cases[] = {
+        {root.Path(), "sorvane: The settings cannot be loaded. [The directory name is invalid.]\n",
+         "sorvane: レジストリ情報をロード出来ません。[ディレクトリ名が無効です。]\n"},
+        {file,
+         "sorvane: The machine root [" + file +
+             "] cannot be used. [The directory name is invalid.]\n"
+             "Name a writable directory in the environment variable SORVANE_ROOT.\n",
+         "sorvane: マシンルート[" + file +
+             "]を使えません。[ディレクトリ名が無効です。]\n"
+             "環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。\n"},
+        {root.File("missing/root"),
+         "sorvane: The machine root [" + root.File("missing/root") +
+             "] cannot be used. [The system cannot find the path specified.]\n"
+             "Name a writable directory in the environment variable SORVANE_ROOT.\n",
+         "sorvane: マシンルート[" + root.File("missing/root") +
+             "]を使えません。[指定されたパスが見つかりません。]\n"
+             "環境変数 SORVANE_ROOT で、書き込めるディレクトリを指定して下さい。\n"},
+    };
+    for (const auto& c : cases) {
+        setenv("SORVANE_ROOT", c.machineRoot.c_str(), 1);
+        for (const char* lang : {"C", "ja_JP.UTF-8"}) {
+            const SResult result = Run(lang, "sorvane", {"entry", "list"});
+            EXPECT_NE(result.code, 0) << c.machineRoot;
+            EXPECT_EQ(result.output, lang[0] == 'j' ? c.japanese : c.english)
+                << "LANG=" << lang << " SORVANE_ROOT=" << c.machineRoot;
+        }
+    }
+    setenv("SORVANE_ROOT", root.Path().c_str(), 1);
 }
 
 // LANGUAGE goes before the locale, LC_ALL before LANG.

@@ -9,6 +9,7 @@
 #include "FolderPaths.h"
 #include "MessageBox.h"
 #include "ServiceNames.h"
+#include "TranslateError.h"
 #include "account.h"
 #include "last_error.h"
 #include "machine_root.h"
@@ -25,7 +26,7 @@ constexpr auto kPoll = std::chrono::milliseconds(100);
 
 int Fail(HWND hwnd, const wchar_t* caption, DWORD code) {
     SetLastError(code);
-    SVMessageBox(hwnd, platform::ErrorText(code).c_str(), caption);
+    SVMessageBox(hwnd, TranslateError(code).c_str(), caption);
     return -1;
 }
 
