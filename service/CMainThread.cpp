@@ -111,6 +111,9 @@ int CMainThread::Insert(void* incoming) {
         return code;
     }
     auto settings = std::make_unique<CIniControl>(user->Account.get());
+    // A user who keeps their settings locked must not hold up the scan for every other user:
+    // one short wait, and the next scan tries again.
+    settings->SetStoreWaits(1);
     if (int r = settings->Load(0); r != 0)
         return r;  // not known yet: the next scan tries again
     user->Process = std::make_unique<CProcessInfo>(std::move(settings));

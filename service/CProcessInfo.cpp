@@ -43,7 +43,10 @@ int CProcessInfo::StartEngine() {
     CAccountInfo* account = m_settings->GetAccount();
     CPutDebugLog(__FILE__, __LINE__)(L"user=[%s]\n", account->GetAccountName());
     CPutDebugLog(__FILE__, __LINE__)(L"hostname=[%s]\n", account->GetDomainName());
-    if (m_settings->Load(0) != 0 || m_settings->GetEntryCount() == 0)
+    const int loaded = m_settings->Load(0);
+    // Held by a save of the user's: the save that was seen is read on a later scan.
+    m_loadPending = loaded == static_cast<int>(ERROR_TIMEOUT);
+    if (loaded != 0 || m_settings->GetEntryCount() == 0)
         return 0;
 
     const wchar_t* base = GetCommandPath();
@@ -143,7 +146,7 @@ void CProcessInfo::Watch() {
     }
     // No engine yet: the settings held no entry, or the start failed. A save since may have
     // changed that.
-    if (m_settings->CompLastSetting() != 0)
+    if (m_loadPending || m_settings->CompLastSetting() != 0)
         (void)StartEngine();
 }
 

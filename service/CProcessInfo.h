@@ -63,4 +63,6 @@ class CProcessInfo {
     bool m_restartPending = false;
     // The engine ended because its header told it to: it stays ended.
     bool m_endedOnRequest = false;
+    // The last read of the settings found them held by another process.
+    bool m_loadPending = false;
 };

@@ -3,4 +3,4 @@
 sv_test(service_test
   SOURCES service_test_launcher.cpp service_test_daemon.cpp service_test_runtime.cpp
   LIBS SVService)
-add_dependencies(service_test SVEngine SVDaemon sorvane)
+add_dependencies(service_test SVEngine SVDaemon sorvane named_object_peer)

@@ -62,6 +62,29 @@ class LauncherTest : public ServiceTest {
     }
 };
 
+// The user's settings held by another of their processes when a save of theirs is seen: the
+// scan goes on, and a later one reads them.
+TEST_F(LauncherTest, SettingsHeldWhenSavedAreReadOnALaterScan) {
+    AddEntry("gone");
+    ASSERT_EQ(Sorvane({"entry", "remove", "gone"}), 0);
+    CMainThread launcher;
+    ASSERT_EQ(Started(launcher), nullptr);  // no entry yet
+    CProcessInfo* engine = launcher.Engine(ownSid);
+    ASSERT_NE(engine, nullptr);
+    AddEntry("held");
+    const std::string marker = root.File("store-held");
+    platform::ChildProcess holder;
+    ASSERT_EQ(holder.Start(
+                  test::PeerProgram("named_object_peer"),
+                  {"hold", "Global\\SV-Mutex-" + platform::ToUtf8(ownSid) + "-IniStore", marker}),
+              0u);
+    ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(marker); }));
+    launcher.Rescan();
+    EXPECT_FALSE(engine->HasProcess());
+    holder.Kill();
+    EXPECT_TRUE(NewProcess(launcher, ownSid));
+}
+
 // A subkey that names no user costs no other user its engine.
 TEST_F(LauncherTest, SubkeysThatNameNoUserAreSkipped) {
     // A key the store takes although no user of this machine answers to it (the store refuses

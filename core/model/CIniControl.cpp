@@ -142,16 +142,17 @@ CIniControl::~CIniControl() {
 // and a load between those writes would see some entries missing (an engine would then stop
 // their workers).
 class CIniControl::CStore {
-    static constexpr int kStoreWaits = 20;  // of about 3 s each (CLock::Lock)
-
   public:
-    explicit CStore(CAccountInfo* account)
+    CStore(CAccountInfo* account, int waits)
         : m_lock(account ? account->GetStringSID() : L"", L"-IniStore") {
         const int r =
             m_lock.Create(account ? std::optional<unsigned>(account->GetUserId()) : std::nullopt);
-        // A save of many entries on a busy disk takes seconds: wait for it up to about a minute.
-        for (int i = 0; i < kStoreWaits && !m_held; ++i)
-            m_held = (r == 0 || r == static_cast<int>(ERROR_FILE_NOT_FOUND)) && m_lock.Lock() == 0;
+        if (r != 0 && r != static_cast<int>(ERROR_FILE_NOT_FOUND)) {
+            m_error = r;  // no lock to wait for (another user's planted object, say)
+            return;
+        }
+        for (int i = 0; i < waits && !m_held; ++i)
+            m_held = m_lock.Lock() == 0;
         if (!m_held) {
             m_error = static_cast<int>(ERROR_TIMEOUT);
             return;
@@ -202,7 +203,7 @@ platform::UniqueRegKey CIniControl::GetRootRegistry(const wchar_t* machineName,
 
 int CIniControl::Load(unsigned long) {
     ClearEntry();
-    const CStore store(m_account);
+    const CStore store(m_account, m_storeWaits);
     if (store.Error() != 0)
         return store.Error();
     HKEY key = store.Key();
@@ -320,7 +321,7 @@ int CIniControl::Save(int flags) {
         if (platform::UniqueRegKey stamped = GetRootRegistry(nullptr, m_account))
             (void)NewStamp(stamped.get());
     }
-    const CStore store(m_account);
+    const CStore store(m_account, m_storeWaits);
     if (store.Error() != 0)
         return store.Error();
     HKEY key = store.Key();
@@ -409,7 +410,7 @@ int CIniControl::WriteLastSetting(HKEY key) {
 }
 
 int CIniControl::StoreListRebuilt(const wchar_t* objectId) {
-    const CStore store(m_account);
+    const CStore store(m_account, m_storeWaits);
     if (store.Error() != 0)
         return store.Error();
     HKEY key = store.Key();

@@ -89,6 +89,9 @@ class CIniControl {
     // units, which the stored form cannot hold.
     int SetPassword(const wchar_t* password);
     [[nodiscard]] CAccountInfo* GetAccount() const { return m_account; }
+    // How often Load and Save wait (about 3 s each) while another process loads or saves these
+    // settings before they give up with ERROR_TIMEOUT.
+    void SetStoreWaits(int waits) { m_storeWaits = waits; }
 
   protected:
     // The entry map (keys: object identifiers; values: the CEntry objects this object owns, or
@@ -115,4 +118,6 @@ class CIniControl {
     std::unique_ptr<CMailEntry> m_mail;
     std::wstring m_lastSetting;
     std::wstring m_password;
+    // A save of many entries on a busy disk takes seconds: about a minute unless set.
+    int m_storeWaits = 20;
 };
