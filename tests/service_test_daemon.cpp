@@ -89,7 +89,8 @@ TEST_F(DaemonTest, SingleUserServiceRunsEntriesUntilStopped) {
     // Unregistering keeps what the user stored.
     ASSERT_EQ(Service("unregister", &output), 0) << output;
     EXPECT_EQ(Service("status", &output), 3);
-    EXPECT_NE(output.find(platform::ToUtf8(platform::ErrorText(ERROR_SERVICE_DOES_NOT_EXIST))),
+    // The user's command runs under LANG=C.UTF-8 (AsUser): the system's text in English.
+    EXPECT_NE(output.find("The specified service does not exist as an installed service."),
               std::string::npos)
         << output;
     ASSERT_EQ(Sorvane({"entry", "list"}, user.get(), std::nullopt, &output, machineRoot), 0);
