@@ -36,7 +36,8 @@ void RemovePidFile(const std::string& path);
 // The live process `path` names, when it is a process of `program` (the file name of its
 // executable) run by the owner of the file, and the file is a regular file (no link) owned by
 // root or the caller, and still locked by the process that wrote it: a planted file, or one a
-// killed service left whose number now belongs to another process, names nothing.
+// killed service left whose number now belongs to another process, names nothing. Root's
+// service, whose program other users cannot see, is named by a file of root's alone.
 [[nodiscard]] std::optional<int> ReadServicePid(const std::string& path,
                                                 const std::string& program);
 // Whether process `pid` exists (and is no zombie).

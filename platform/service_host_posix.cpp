@@ -155,10 +155,16 @@ std::optional<int> ReadServicePid(const std::string& path, const std::string& pr
     if (pid <= 1 || pid > 0x3fffffff || (*end != '\n' && *end != 0))
         return std::nullopt;
     std::string running;
-    uid_t owner = 0;
-    if (!ProcessAlive(static_cast<int>(pid)) ||
-        !ProcessIdentity(static_cast<int>(pid), running, owner) || running != program ||
-        owner != st.st_uid)
+    uid_t owner = static_cast<uid_t>(-1);
+    if (!ProcessAlive(static_cast<int>(pid)))
+        return std::nullopt;
+    if (!ProcessIdentity(static_cast<int>(pid), running, owner)) {
+        // Root's service hides its program from other users; a file only root writes, still
+        // locked, names it all the same.
+        const bool hidden = errno == EACCES && st.st_uid == 0 && owner == 0;
+        return hidden ? std::optional<int>(static_cast<int>(pid)) : std::nullopt;
+    }
+    if (running != program || owner != st.st_uid)
         return std::nullopt;
     return static_cast<int>(pid);
 }

@@ -343,4 +343,25 @@ TEST_F(OtherUserTest, EngineGetsNoneOfTheServicesTerminal) {
     EXPECT_TRUE(test::ProcessGone(engine));
 }
 
+// Root's service as another user sees it: running, and not theirs to stop.
+TEST_F(OtherUserTest, RootsServiceIsSeenRunningByUsers) {
+    const std::vector<std::string> command = AsUser(test::PeerProgram("SVDaemon"), nullptr);
+    platform::ChildProcess daemon;
+    ASSERT_EQ(daemon.Start(command.front(), {command.begin() + 1, command.end()},
+                           root.File("daemon.out")),
+              0u);
+    std::string output;
+    ASSERT_TRUE(test::Eventually(
+        [&] {
+            return Sorvane({"service", "status"}, nullptr, std::nullopt, &output) == 0;
+        },
+        120s))
+        << output;
+    EXPECT_EQ(Sorvane({"service", "status"}, user.get(), std::nullopt, &output), 0) << output;
+    EXPECT_NE(Sorvane({"service", "stop"}, user.get(), std::nullopt, &output), 0);
+    EXPECT_FALSE(daemon.Wait(0ms));
+    EXPECT_EQ(Sorvane({"service", "stop"}, nullptr, std::nullopt, &output), 0) << output;
+    EXPECT_EQ(daemon.Wait(120s), 0);
+}
+
 }  // namespace
