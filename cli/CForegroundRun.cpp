@@ -40,13 +40,14 @@ std::wstring NowText() {
     return text;
 }
 
-// Shows the error events of the run on the console while it lives.
+// Shows the error events of the run on the console while it lives; the events keep their
+// Japanese details, the console shows them in the user's language.
 class CEventEcho {
   public:
     CEventEcho() {
         platform::SetEventObserver([](DWORD, const wchar_t* where, const wchar_t* detail) {
-            CConsole::Error(
-                FormatMessage("エラー: %s: %s", where ? where : L"", detail ? detail : L""));
+            CConsole::Error(FormatMessage("エラー: %s: %s", where ? where : L"",
+                                          TranslateErrorText(detail ? detail : L"").c_str()));
         });
     }
     ~CEventEcho() { platform::SetEventObserver({}); }

@@ -202,6 +202,33 @@ TEST_F(CommandLanguage, ErrorDetailsFollowTheMessage) {
     setenv("SORVANE_ROOT", root.Path().c_str(), 1);
 }
 
+// A run shows its error events on the console, their system texts in the user's language.
+TEST_F(CommandLanguage, ErrorEventsOfARunFollowTheMessage) {
+    const std::string source = root.File("source");
+    std::filesystem::create_directories(source);
+    std::filesystem::create_directories(root.File("target"));
+    ASSERT_EQ(
+        Run("C", "sorvane",
+            {"entry", "add", "--name", "vanished", "--src", source, "--dst", root.File("target")})
+            .code,
+        0);
+    std::filesystem::remove(source);
+    const struct {
+        const char* lang;
+        std::string line;
+    } cases[] = {
+        {"C", "sorvane: Error: " + source + ": The system cannot find the file specified.\n"},
+        {"ja_JP.UTF-8", "sorvane: エラー: " + source + ": 指定されたファイルが見つかりません。\n"},
+    };
+    for (const auto& c : cases) {
+        const SResult result = Run(c.lang, "sorvane", {"run", "vanished"});
+        EXPECT_NE(result.code, 0) << c.lang;
+        EXPECT_NE(result.output.find(c.line), std::string::npos)
+            << "LANG=" << c.lang << ", expected " << c.line << "in:\n"
+            << result.output;
+    }
+}
+
 // LANGUAGE goes before the locale, LC_ALL before LANG.
 TEST_F(CommandLanguage, LanguageListsAreHonoured) {
     setenv("LANGUAGE", "en", 1);

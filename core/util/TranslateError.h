@@ -11,3 +11,7 @@
 
 // Empty when the code has no text, as platform::ErrorText. Threads: any.
 [[nodiscard]] std::wstring TranslateError(DWORD code);
+
+// An error text already formed (platform::ErrorText, SocketErrorText, an event's detail) in the
+// user's language; a text the catalog does not hold comes back as it is. Threads: any.
+[[nodiscard]] std::wstring TranslateErrorText(const std::wstring& text);
