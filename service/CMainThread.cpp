@@ -10,6 +10,7 @@
 namespace {
 
 constexpr DWORD kMaxKeyName = 256;
+constexpr auto kRefusedRetry = std::chrono::minutes(1);
 
 }  // namespace
 
@@ -110,12 +111,20 @@ int CMainThread::Insert(void* incoming) {
     } catch (int code) {
         return code;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (auto refused = m_refused.find(sid);
+        refused != m_refused.end() && now - refused->second < kRefusedRetry)
+        return static_cast<int>(ERROR_ACCESS_DENIED);
     auto settings = std::make_unique<CIniControl>(user->Account.get());
     // A user who keeps their settings locked must not hold up the scan for every other user:
     // one short wait, and the next scan tries again.
     settings->SetStoreWaits(1);
-    if (int r = settings->Load(0); r != 0)
-        return r;  // not known yet: the next scan tries again
+    if (int r = settings->Load(0); r != 0) {
+        if (r != static_cast<int>(ERROR_TIMEOUT))
+            m_refused[sid] = now;
+        return r;  // not known yet: a later scan tries again
+    }
+    m_refused.erase(sid);
     user->Process = std::make_unique<CProcessInfo>(std::move(settings));
     SUser* added = user.get();
     m_users[sid] = std::move(user);

@@ -10,6 +10,7 @@
 //   launcher.Stop();                      // every engine, in order, each waited for
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,4 +54,7 @@ class CMainThread : public CMapCompare {
 
     COrderingMap m_running;  // SID -> SUser*, in the order users were found
     std::map<std::wstring, std::unique_ptr<SUser>> m_users;
+    // Users whose settings were refused (planted, damaged) and when: not read again, with its
+    // event, on every scan.
+    std::map<std::wstring, std::chrono::steady_clock::time_point> m_refused;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "CLock.h"
+#include "CMainThread.h"
 #include "CPubAccount.h"
 #include "CSharedMemory.h"
 #include "SVEventIds.h"
@@ -125,6 +126,31 @@ TEST_F(RuntimeFolderTest, PlantedHiveCompanionsAreRefused) {
         opened.reset();
         std::filesystem::remove(hive);
     }
+}
+
+// A user whose settings lock another user planted: the service goes on scanning, refusing it
+// with one event rather than one a second.
+TEST_F(RuntimeFolderTest, RefusedUserIsNotReadOnEveryScan) {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              (L"SOFTWARE\\Ravendel\\Sorvane\\Users\\" + sid).c_str(), &raw),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    const std::wstring store = L"Global\\SV-Mutex-" + sid + L"-IniStore";
+    Plant(store, "mutex");
+    auto refusals = [&] {
+        int count = 0;
+        for (const auto& e : Events())
+            count += e.id == EVENT_OBJECT_CREATE_FAILED && e.where == store;
+        return count;
+    };
+    CMainThread launcher;
+    ASSERT_EQ(launcher.Start(), 0);
+    EXPECT_EQ(refusals(), 1);
+    for (int scan = 0; scan < 3; ++scan)
+        launcher.Rescan();
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(launcher.Engine(sid), nullptr);
 }
 
 }  // namespace
