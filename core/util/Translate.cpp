@@ -9,10 +9,6 @@
 #include "message_language.h"
 #include "text.h"
 
-namespace {
-
-constexpr char kDomain[] = "sorvane";
-
 bool WantsJapanese() {
     for (const std::string& language : platform::MessageLanguages()) {
         if (language == "ja")
@@ -22,6 +18,10 @@ bool WantsJapanese() {
     }
     return false;
 }
+
+namespace {
+
+constexpr char kDomain[] = "sorvane";
 
 std::string ProgramFolder() {
     const std::string path = platform::ProgramPath();

@@ -23,5 +23,9 @@
 
 [[nodiscard]] std::wstring Translate(const char* msgid);
 
+// The language rule above, read from the environment now: true for Japanese, false for English.
+// For what else follows the user's language (the settings application's help page).
+[[nodiscard]] bool WantsJapanese();
+
 // Marks a text for the catalog without translating it here (tables of texts).
 #define N_(text) text
