@@ -16,6 +16,7 @@
 #include "environment.h"
 #include "last_error.h"
 #include "process.h"
+#include "secret.h"
 #include "text.h"
 
 namespace {
@@ -75,14 +76,6 @@ int Registration(const char* option, const char* done) {
     return EXIT_DONE;
 }
 
-// Wipes a secret before its memory is given back.
-void Wipe(std::wstring& secret) {
-    volatile wchar_t* p = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        p[i] = 0;
-    secret.clear();
-}
-
 int Password() {
     CSettingsSession session;
     std::wstring message;
@@ -93,17 +86,16 @@ int Password() {
     std::string line;
     const bool read = platform::ReadHiddenLine(line);
     std::wstring password = platform::FromUtf8(line);
-    for (char& c : line)
-        c = 0;
+    platform::Wipe(line);
     if (!read) {
-        Wipe(password);
+        platform::Wipe(password);
         return Fail(EXIT_USAGE, Translate("パスワードを読めませんでした。"));
     }
     CIniControl& settings = session.Settings();
     int refused = settings.GetAccount()->CheckPassword(password.c_str());
     if (refused == 0)
         refused = settings.SetPassword(password.c_str());
-    Wipe(password);
+    platform::Wipe(password);
     if (refused != 0)
         return Fail(EXIT_USAGE, Translate("パスワードは128文字以内で入力して下さい。"));
     // A save the service notices: an engine its old password kept from starting is tried again.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "last_error.h"
+#include "secret.h"
 #include "text.h"
 
 namespace platform {
@@ -13,14 +14,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kPamService = "sorvane";
-
-// Overwrites a secret so that no freed block keeps it; volatile so the writes stay.
-void Wipe(std::string& secret) {
-    volatile char* p = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        p[i] = 0;
-    secret.clear();
-}
 
 // Answers every prompt with the password; other messages get no answer.
 int Conversation(int count, const pam_message** messages, pam_response** responses, void* data) {
