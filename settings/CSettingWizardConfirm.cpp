@@ -19,11 +19,16 @@ std::wstring Key(const CEntry& entry, const wchar_t* key) {
     return text != nullptr ? text : L"";
 }
 
-// One line of the summary in the user's language, with its value.
+// A piece of the summary in the user's language, with its value.
 std::wstring Line(std::wstring line, const std::wstring& value = {}) {
     if (const auto at = line.find(L"%s"); at != std::wstring::npos)
         line.replace(at, 2, value);
     return line;
+}
+
+// A whole line: the line end stays out of the message ids.
+std::wstring Row(const std::wstring& line, const std::wstring& value = {}) {
+    return Line(line, value) + L"\r\n";
 }
 
 }  // namespace
@@ -39,21 +44,21 @@ CSettingWizardConfirm::CSettingWizardConfirm(QWidget* parent) : CSettingWizardPa
 }
 
 QString CSettingWizardConfirm::Summary(CEntry& entry) {
-    std::wstring text = Line(Translate("ミラーリング設定名：%s\r\n"), Key(entry, L"name"));
+    std::wstring text = Row(Translate("ミラーリング設定名：%s"), Key(entry, L"name"));
     if (Key(entry, L"direction") == L"Both") {
-        text += Line(Translate("ミラーリング方向　：両方向\r\n"));
-        text += Line(Translate("ファイルリスト　　：%s\r\n"), Key(entry, L"dic"));
+        text += Row(Translate("ミラーリング方向　：両方向"));
+        text += Row(Translate("ファイルリスト　　：%s"), Key(entry, L"dic"));
     } else {
-        text += Line(Translate("ミラーリング方向　：片方向(Dir1⇒Dir2)\r\n"));
+        text += Row(Translate("ミラーリング方向　：片方向(Dir1⇒Dir2)"));
     }
     text += kSeparator;
-    text += Line(Translate("ディレクトリ１　　：%s\r\n"), Key(entry, L"src"));
-    text += Line(Translate("ディレクトリ２　　：%s\r\n"), Key(entry, L"dst"));
+    text += Row(Translate("ディレクトリ１　　：%s"), Key(entry, L"src"));
+    text += Row(Translate("ディレクトリ２　　：%s"), Key(entry, L"dst"));
     if (!Key(entry, L"logfile").empty()) {
-        text += Line(Translate("ログファイル　　　：%s\r\n"), Key(entry, L"logfile"));
+        text += Row(Translate("ログファイル　　　：%s"), Key(entry, L"logfile"));
         text += Line(Translate("ログオプション　　：%s,"), Key(entry, L"loglocale"));
-        text += entry.GetInt(L"loglevel") == 7 ? Line(Translate("全てのログ\r\n"))
-                                               : Line(Translate("エラーのみ\r\n"));
+        text += entry.GetInt(L"loglevel") == 7 ? Row(Translate("全てのログ"))
+                                               : Row(Translate("エラーのみ"));
     }
     const int count = entry.GetCount(L"schedulename");
     for (int i = 0; i < count; ++i) {
