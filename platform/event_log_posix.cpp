@@ -2,23 +2,21 @@
 
 #include <syslog.h>
 
-#include <memory>
 #include <mutex>
 
+#include "hook.h"
 #include "text.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex g_observerMutex;
-std::shared_ptr<const EventObserver> g_observer;  // guarded by g_observerMutex
+Hook<EventObserver> g_observer;
 
 }  // namespace
 
 void SetEventObserver(EventObserver observer) {
-    std::lock_guard lock(g_observerMutex);
-    g_observer = observer ? std::make_shared<const EventObserver>(std::move(observer)) : nullptr;
+    g_observer.Set(std::move(observer));
 }
 
 void WriteEvent(DWORD eventId, const wchar_t* where, const wchar_t* detail) {
@@ -27,12 +25,7 @@ void WriteEvent(DWORD eventId, const wchar_t* where, const wchar_t* detail) {
     std::string w = where ? ToUtf8(where) : std::string();
     std::string d = detail ? ToUtf8(detail) : std::string();
     syslog(LOG_ERR, "0x%08X %s: %s", eventId, w.c_str(), d.c_str());
-    std::shared_ptr<const EventObserver> observer;
-    {
-        std::lock_guard lock(g_observerMutex);
-        observer = g_observer;
-    }
-    if (observer)
+    if (const auto observer = g_observer.Get())
         (*observer)(eventId, where, detail);
 }
 

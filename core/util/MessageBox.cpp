@@ -1,30 +1,24 @@
 #include "MessageBox.h"
 
 #include <cstdio>
-#include <memory>
-#include <mutex>
+#include <string>
+#include <utility>
 
+#include "hook.h"
 #include "text.h"
 
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<const MessageBoxHandler> g_handler;  // guarded by g_mutex
+platform::Hook<MessageBoxHandler> g_handler;
 
 }  // namespace
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
-    std::lock_guard lock(g_mutex);
-    g_handler = handler ? std::make_shared<const MessageBoxHandler>(std::move(handler)) : nullptr;
+    g_handler.Set(std::move(handler));
 }
 
 void SVMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption) {
-    std::shared_ptr<const MessageBoxHandler> handler;
-    {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
-    }
-    if (handler) {
+    if (const auto handler = g_handler.Get()) {
         (*handler)(owner, text ? text : L"", caption ? caption : L"");
         return;
     }
