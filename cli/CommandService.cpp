@@ -63,8 +63,7 @@ int Status() {
 
 // SVDaemon with `option`, from the folder of this program.
 int Registration(const char* option, const char* done) {
-    const std::string self = platform::ProgramPath();
-    const std::string daemon = self.substr(0, self.rfind('/') + 1) + kDaemonProgram;
+    const std::string daemon = platform::ProgramFolder() + "/" + kDaemonProgram;
     platform::ChildProcess child;
     if (DWORD r = child.Start(daemon, {option}); r != 0)
         return Fail(EXIT_FAILED,

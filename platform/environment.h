@@ -14,6 +14,8 @@ namespace platform {
 [[nodiscard]] std::string CurrentDirectory();
 // Full path of the running program.
 [[nodiscard]] std::string ProgramPath();
+// The folder of the running program, without a trailing separator; empty when unknown.
+[[nodiscard]] std::string ProgramFolder();
 // Identifier of the running process (for traces and logs that several processes share).
 [[nodiscard]] unsigned long ProcessId();
 

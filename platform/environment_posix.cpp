@@ -37,6 +37,12 @@ std::string ProgramPath() {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+std::string ProgramFolder() {
+    const std::string path = ProgramPath();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 unsigned long ProcessId() {
     return static_cast<unsigned long>(getpid());
 }

@@ -26,11 +26,6 @@ namespace {
 
 constexpr long kScanPeriodMs = 1000;
 
-std::string ProgramFolder() {
-    const std::string program = platform::ProgramPath();
-    return program.substr(0, program.rfind('/'));
-}
-
 // Whether this process installs a systemd unit: root, on the system installation, where systemd
 // runs. Everywhere else the loop runs in the foreground.
 bool UsesSystemd() {
@@ -234,7 +229,7 @@ int CServiceModule::RegisterServer(bool asService) {
         result = SetKeyText(kUsersKey, nullptr, {});
     // The engine program lies beside this one.
     if (result == ERROR_SUCCESS)
-        result = SetKeyText(kInstallKey, L"SVBase", platform::FromUtf8(ProgramFolder()));
+        result = SetKeyText(kInstallKey, L"SVBase", platform::FromUtf8(platform::ProgramFolder()));
     if (result == ERROR_SUCCESS && platform::CurrentUserId() == 0)
         result = static_cast<int>(platform::MakeSharedFolder(platform::GetMachineRoot().runtime));
     if (result != ERROR_SUCCESS) {

@@ -23,12 +23,6 @@ namespace {
 
 constexpr char kDomain[] = "sorvane";
 
-std::string ProgramFolder() {
-    const std::string path = platform::ProgramPath();
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // The English catalog, owned by a std::locale (facets are reference counted); nothing when the
 // user wants Japanese or no catalog can be read.
 class CCatalog {
@@ -40,7 +34,7 @@ class CCatalog {
         info.language = "en";
         info.encoding = "UTF-8";
         info.domains.emplace_back(kDomain);
-        if (const std::string folder = ProgramFolder(); !folder.empty())
+        if (const std::string folder = platform::ProgramFolder(); !folder.empty())
             info.paths.push_back(folder + "/" + SORVANE_LOCALE_FROM_PROGRAM);
         info.paths.emplace_back(SORVANE_LOCALE_DIR);
         try {
