@@ -1,7 +1,6 @@
 #include "CProcessInfo.h"
 
 #include <string>
-#include <thread>
 
 #include "CPubAccount.h"
 #include "CSVJournal.h"
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr std::size_t kMaxCommand = 260;
-constexpr auto kExitPoll = std::chrono::milliseconds(100);
 
 // What the engine keeps of the service's environment when it runs as another user: the machine
 // root, traces, language and time zone, and the sanitizers' settings of a test build.
@@ -106,17 +104,13 @@ void CProcessInfo::StopEngine() {
 void CProcessInfo::WaitForExit() {
     if (!m_process.IsRunning())
         return;
-    const auto deadline = std::chrono::steady_clock::now() + kStopBound;
-    std::optional<int> code;
-    while (!(code = m_process.Wait(std::chrono::milliseconds(0)))) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // An engine held up (stopped by its user, say) must not hold up every other user.
-            LogErrorEvent(EVENT_USER_START_FAILED, m_settings->GetAccount()->GetAccountName(),
-                          CSVJournal::GetMessageW(ERROR_TIMEOUT));
-            m_process.Kill();
-            return;
-        }
-        std::this_thread::sleep_for(kExitPoll);
+    const std::optional<int> code = m_process.Wait(kStopBound);
+    if (!code) {
+        // An engine held up (stopped by its user, say) must not hold up every other user.
+        LogErrorEvent(EVENT_USER_START_FAILED, m_settings->GetAccount()->GetAccountName(),
+                      CSVJournal::GetMessageW(ERROR_TIMEOUT));
+        m_process.Kill();
+        return;
     }
     CPutDebugLog(__FILE__, __LINE__)(L"Process End=[%d]\n", *code);
 }

@@ -36,8 +36,8 @@ class CProcessInfo {
     int StartEngine();
     // With a running engine: command 1 in the header, then WaitForExit.
     void StopEngine();
-    // Waits for the engine to end (polling every 100 ms), at most kStopBound, after which the
-    // engine is ended at once (event 0xC0000068). Returns at once without an engine.
+    // Waits for the engine to end, at most kStopBound, after which the engine is ended at once
+    // (event 0xC0000068). Returns at once without an engine.
     void WaitForExit();
     // Once per scan: an engine that ended without being told to is started again (each time
     // with event 0xC0000068, at most kRestartsPerHour times an hour); a user without an engine
