@@ -61,7 +61,7 @@ int CDataAccess::Prepare(const wchar_t* sql) {
     }
     const std::string text = platform::ToUtf8(sql);
     // The first statement of a connection reads the schema, which waits for a lock as well.
-    const auto deadline = std::chrono::steady_clock::now() + m_busyLimit;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         const int rc = sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()),
                                           &m_statement, nullptr);
@@ -154,7 +154,7 @@ int CDataAccess::Step() {
     m_row = false;
     if (m_statement == nullptr)
         return Fail(SQLITE_MISUSE);
-    const auto deadline = std::chrono::steady_clock::now() + m_busyLimit;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         const int rc = sqlite3_step(m_statement);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
@@ -174,9 +174,15 @@ int CDataAccess::Step() {
     }
 }
 
-bool CDataAccess::IsWorthWaiting(int code, std::chrono::steady_clock::time_point deadline) {
-    return code == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline &&
-           (m_stop == nullptr || m_stop->GetEndFlag() == 0);
+bool CDataAccess::IsWorthWaiting(int code,
+                                 std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    if (code != SQLITE_BUSY || (m_stop != nullptr && m_stop->GetEndFlag() != 0))
+        return false;
+    // The bound starts at the first refusal: a step that is not refused reads no clock.
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline)
+        deadline = now + m_busyLimit;
+    return now < *deadline;
 }
 
 int CDataAccess::Fail(int code) {

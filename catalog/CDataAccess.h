@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,7 +82,8 @@ class CDataAccess {
   private:
     int Step();
     // Whether a failure is another process's lock that may still go in time.
-    bool IsWorthWaiting(int code, std::chrono::steady_clock::time_point deadline);
+    // `deadline` is set at the first refusal.
+    bool IsWorthWaiting(int code, std::optional<std::chrono::steady_clock::time_point>& deadline);
     int Fail(int code);
 
     sqlite3* m_db;

@@ -266,8 +266,8 @@ CFileAttributes* CListDb::GetNext() {
                 return nullptr;
             case QUEUE_ITEM_RECORD:
             case QUEUE_ITEM_RECORD2:
-                m_record = item.Record;
                 m_state = item.Record.State;
+                m_record = std::move(item.Record);
                 return &m_record;
             default:
                 std::this_thread::sleep_for(kPollPause);
@@ -581,9 +581,10 @@ int CListDb::Walk() {
         item.Record.SetDirectory(directory ? 1 : 0);
         if (const DWORD tag = frame.listing->GetAttr()->dwReserved0; tag < frame.states.size())
             item.Record.State = frame.states[tag];
-        m_queue.Push(item);
+        std::wstring childPath = directory ? item.Record.GetRelPath() : L"";
+        m_queue.Push(std::move(item));
         if (directory) {
-            SFrame child{item.Record.GetRelPath(), std::make_unique<CListSort2>(), {}};
+            SFrame child{std::move(childPath), std::make_unique<CListSort2>(), {}};
             if (ReadDirectory(child.relPath, *child.listing, child.states) != 0)
                 return 1;
             stack.push_back(std::move(child));
@@ -619,8 +620,7 @@ int CListDb::SelectTblDirectory(const std::wstring& dirname, std::int64_t* index
     *index = kNoDirectory;
     CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit(), stop);
     // The reader thread passes its stop flag; a cache serves one thread only.
-    if (stop == nullptr)
-        select.UseCache(&m_statements);
+    select.UseCache(stop == nullptr ? &m_statements : &m_readerStatements);
     if (select.Prepare(kSelectDirectory) == SQLITE_OK && select.BindText(1, Key(dirname)) == 0 &&
         select.Fetch())
         *index = select.GetInt64(0);
@@ -663,6 +663,7 @@ int CListDb::DirectoryIndex(const std::wstring& dirname, std::int64_t* index) {
 
 void CListDb::ForgetStatements() {
     m_statements.Clear();
+    m_readerStatements.Clear();
     m_lastDirectory.reset();
 }
 
@@ -726,18 +727,15 @@ int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listin
     if (index == kNoDirectory)
         return SQLITE_OK;
     CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit(), this);
+    select.UseCache(&m_readerStatements);
     if (select.Prepare(kSelectListing) == SQLITE_OK && select.BindInt64(1, index) == SQLITE_OK) {
         while (select.Fetch()) {
-            const std::wstring name = select.GetText(0);
+            std::wstring name = select.GetText(0);
             // Not an entry (the walk would enter its own directory again), or a name no
             // listing can carry.
-            if (name.empty() || name.size() >= MAX_PATH)
+            if (name.empty() || listing.Add(std::move(name), static_cast<DWORD>(select.GetInt64(1)),
+                                            static_cast<DWORD>(states.size())) != 0)
                 continue;
-            WIN32_FIND_DATAW data{};
-            data.dwFileAttributes = static_cast<DWORD>(select.GetInt64(1));
-            data.dwReserved0 = static_cast<DWORD>(states.size());
-            std::copy(name.begin(), name.end(), data.cFileName);
-            listing.add(&data);
             states.push_back(ReadState(select, 2));
         }
     }

@@ -117,7 +117,7 @@ class CListDb : public CListControl, public CTest, public CThreading {
     // SelectTblDirectory for the worker, remembering the last directory found: a run asks for
     // the same directory item after item.
     int DirectoryIndex(const std::wstring& dirname, std::int64_t* index);
-    // Before the connection closes or the database is made anew.
+    // Before the connection closes or the database is made anew; the reader must be stopped.
     void ForgetStatements();
     int InsertTblDirectory(const std::wstring& dirname, std::int64_t* index);
     int DeleteTblDirectoryReEnt(const std::wstring& dirname);
@@ -144,7 +144,8 @@ class CListDb : public CListControl, public CTest, public CThreading {
     Item m_endItem{QUEUE_ITEM_RECORD, CListedRecord()};
     CMTQueue<CListedRecord> m_queue;
     CStorage m_storage;
-    CStatementCache m_statements;  // the worker's
+    CStatementCache m_statements;        // the worker's
+    CStatementCache m_readerStatements;  // the reader thread's, used while no other thread reads
     std::optional<std::pair<std::wstring, std::int64_t>> m_lastDirectory;
     int m_reported = 0;  // the reader's: a failed read has been reported
     std::atomic<int> m_trace{0};

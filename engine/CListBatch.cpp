@@ -28,8 +28,9 @@ void CListBatch::Checkpoint(bool directoryEnded) {
     if (!m_open)
         return;
     ++m_items;
-    const bool late = std::chrono::steady_clock::now() - m_last >= kInterval;
-    if (m_items >= kItemsPerBatch || (directoryEnded && late))
+    // The clock is read only where a batch may end on time: after a directory.
+    if (m_items >= kItemsPerBatch ||
+        (directoryEnded && std::chrono::steady_clock::now() - m_last >= kInterval))
         Commit(true);
 }
 

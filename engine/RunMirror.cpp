@@ -185,6 +185,7 @@ int CMirroringEngine::RunMirror() {
             }
             const bool listedFile = !listed->GetEOF() && listed->IsDirectory() == 0;
 
+            // The order is antisymmetric: each pair is compared once.
             const int ds = listed->equals(s);
             const int dt = listed->equals(t);
             const int st = s->equals(t);
@@ -214,7 +215,7 @@ int CMirroringEngine::RunMirror() {
                     failure.step = 3;
                     s = m_side1->GetNext();
                     t = m_side2->GetNext();
-                } else if (s->equals(listed) < 0 && st < 0) {
+                } else if (ds > 0 && st < 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 4", 2};
                     CFileAttributes* other = Counterpart(false, s, absent);
                     if (other == nullptr)
@@ -222,7 +223,7 @@ int CMirroringEngine::RunMirror() {
                     Compare(s, other, 0, s, s, currentDir);
                     failure.step = 3;
                     s = m_side1->GetNext();
-                } else if (t->equals(listed) < 0 && t->equals(s) < 0) {
+                } else if (dt > 0 && st > 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 5", 2};
                     CFileAttributes* other = Counterpart(true, t, absent);
                     if (other == nullptr)
@@ -241,7 +242,7 @@ int CMirroringEngine::RunMirror() {
                     failure.step = 3;
                     s = m_side1->GetNext();
                     listed = m_list->GetNext();
-                } else if (dt == 0 && t->equals(s) < 0) {
+                } else if (dt == 0 && st > 0) {
                     failure = {L"CMirroringEngine::RunMirror Type 7", 2};
                     CFileAttributes* other = Counterpart(true, t, absent);
                     if (other == nullptr)

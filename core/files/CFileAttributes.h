@@ -25,6 +25,8 @@ class CFileAttributes : public CFileNameInfo {
     CFileAttributes() = default;
     CFileAttributes(const CFileAttributes& other);
     CFileAttributes& operator=(const CFileAttributes& other) = default;
+    // Moves the names (the record moved from is an end marker) and copies the data.
+    CFileAttributes& operator=(CFileAttributes&& other) noexcept = default;
     ~CFileAttributes() override;
 
     // "Virtual"; a folder tree's records answer "Folder".

@@ -17,6 +17,23 @@ std::wstring_view Part(const wchar_t* text) {
 
 CFileNameInfo::~CFileNameInfo() = default;
 
+CFileNameInfo::CFileNameInfo(CFileNameInfo&& other) noexcept {
+    *this = std::move(other);
+}
+
+CFileNameInfo& CFileNameInfo::operator=(CFileNameInfo&& other) noexcept {
+    if (this == &other)
+        return *this;
+    m_eof = std::exchange(other.m_eof, true);
+    m_longPath = std::move(other.m_longPath);
+    m_dirPath = std::move(other.m_dirPath);
+    m_relOffset = std::exchange(other.m_relOffset, 0);
+    m_nameOffset = std::exchange(other.m_nameOffset, 0);
+    other.m_longPath.clear();
+    other.m_dirPath.reset();
+    return *this;
+}
+
 int CFileNameInfo::equals(const CFileNameInfo* other) const {
     bool otherEnds = other == nullptr || other->GetEOF();
     if (m_eof)

@@ -28,6 +28,9 @@ class CFileNameInfo {
     CFileNameInfo() = default;
     CFileNameInfo(const CFileNameInfo&) = default;
     CFileNameInfo& operator=(const CFileNameInfo&) = default;
+    // The texts move; the record moved from is an end marker.
+    CFileNameInfo(CFileNameInfo&& other) noexcept;
+    CFileNameInfo& operator=(CFileNameInfo&& other) noexcept;
     virtual ~CFileNameInfo();
 
     // Order of two records: both end markers 0; only `other` -1; only this 1; otherwise

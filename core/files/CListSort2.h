@@ -29,6 +29,10 @@ class CListSort2 {
     // Inserts the entry's attribute word, last-write time and name; 0. The read position moves
     // to the end. A cFileName without its terminating NUL is refused: ERROR_INVALID_NAME.
     virtual int add(const WIN32_FIND_DATAW* entry);
+    // The same for an entry known by its name and attribute word only (no times, no size),
+    // with `tag` as its dwReserved0. A name that no cFileName can carry is refused:
+    // ERROR_INVALID_NAME.
+    int Add(std::wstring name, DWORD attributes, DWORD tag);
     // Read position to the first entry; the current entry becomes all zero.
     virtual void MoveFirst();
     // The next entry's name, with GetAttr filled (attributes, last-write time, size, the clash
@@ -55,16 +59,18 @@ class CListSort2 {
         DWORD SizeLow;
         DWORD Tag;
         std::wstring Name;
-        std::wstring Key;  // PathNameKey of the name: upper-cased once, compared many times
         // The names that fell on this one.
         std::vector<std::wstring> Clashes;
     };
-    // Sorted once, when reading starts: cheaper than keeping a tree in order while adding.
+    // Orders the entries once, when reading starts: cheaper than keeping a tree in order while
+    // adding. Entries stay where they were added; m_order lists the ones delivered.
     void Sort();
 
     std::vector<SEntry> m_entries;
+    std::vector<std::size_t> m_order;
     std::size_t m_position = 0;
     bool m_sorted = true;
     WIN32_FIND_DATAW m_current{};
+    std::size_t m_currentLength = 0;  // of the name in m_current
     std::vector<std::wstring> m_currentClashes;
 };

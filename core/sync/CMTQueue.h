@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 enum QUEUE_ITEM_KIND {
     QUEUE_ITEM_NONE = 0,     // the queue was empty or closed
@@ -38,7 +39,9 @@ class CQueueItem {
     // Records are assigned, not copy-constructed: a record's copy constructor may leave out
     // data (the folder record drops its attributes) that assignment keeps.
     CQueueItem(const CQueueItem& other) : Kind(other.Kind) { Record = other.Record; }
+    CQueueItem(CQueueItem&& other) noexcept : Kind(other.Kind) { Record = std::move(other.Record); }
     CQueueItem& operator=(const CQueueItem& other) = default;
+    CQueueItem& operator=(CQueueItem&& other) noexcept = default;
     ~CQueueItem() = default;
 
     int Kind = QUEUE_ITEM_NONE;
@@ -59,13 +62,14 @@ class CMTQueue {
 
     // Appends a copy of `item`, waiting while the queue is full. A closed queue drops it: 0;
     // otherwise 1.
-    int Push(const Item& item) {
+    int Push(const Item& item) { return Push(Item(item)); }
+    int Push(Item&& item) {
         std::unique_lock lock(m_mutex);
         while (!m_closed && m_items.size() >= m_capacity)
             m_spaceAvailable.wait_for(lock, kWaitSlice);
         if (m_closed)
             return 0;
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
         // Items are handed over in batches: waking the consumer for every one costs two
         // context switches an item. The producer calls Flush before work that may take long.
         if (m_items.size() == std::min(kWakeBatch, m_capacity))

@@ -9,6 +9,9 @@
 namespace {
 
 wchar_t Upper(wchar_t c) {
+    // Most names are ASCII: their mapping here spares a call per character.
+    if (c < 0x80)
+        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
     return static_cast<std::uint32_t>(c) <= 0xFFFF ? platform::ToUpper(c) : c;
 }
 
