@@ -131,6 +131,16 @@ std::wstring CDataAccess::GetText(int column) {
     return platform::FromUtf8(std::string_view(bytes, used));
 }
 
+std::string_view CDataAccess::GetBytes(int column) {
+    if (!m_row)
+        return {};
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int length = sqlite3_column_bytes(m_statement, column);
+    return bytes == nullptr || length <= 0
+               ? std::string_view()
+               : std::string_view(bytes, static_cast<std::size_t>(length));
+}
+
 int CDataAccess::Reset() {
     m_row = false;
     if (m_statement == nullptr)

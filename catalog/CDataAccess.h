@@ -71,6 +71,8 @@ class CDataAccess {
     bool IsNull(int column);
     // A text column up to its terminating NUL, as a wide text.
     std::wstring GetText(int column);
+    // A text column's bytes as stored; valid until the next step.
+    std::string_view GetBytes(int column);
     int Reset();
     void Finalize();
 

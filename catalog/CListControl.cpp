@@ -18,6 +18,6 @@ std::int64_t CListControl::CountRemembered() {
 
 void CListControl::BindPair(const std::wstring&, const std::wstring&) {}
 
-bool CListControl::HasChanges() {
-    return true;
+std::int64_t CListControl::CountChanges() {
+    return 1;
 }

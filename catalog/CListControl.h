@@ -65,8 +65,9 @@ class CListControl {
     virtual int Lookup(CFileAttributes& record, SListedState* state);
     // How many items (files and directories) the list remembers; -1 when it cannot tell.
     virtual std::int64_t CountRemembered();
-    // Whether the open transaction holds changes (a commit of none needs nothing made durable).
-    virtual bool HasChanges();
+    // How many rows the open transaction changed (a commit of none needs nothing made durable);
+    // a list that cannot tell answers 1.
+    virtual std::int64_t CountChanges();
     // The pair of directories the list belongs to; Open refuses a list of another pair.
     virtual void BindPair(const std::wstring& side1, const std::wstring& side2);
 

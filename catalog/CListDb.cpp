@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,9 +64,12 @@ constexpr const wchar_t* kCreatePair =
     L"CREATE TABLE IF NOT EXISTS TBL_PAIR( side1 TEXT, side2 TEXT )";
 constexpr const wchar_t* kSelectPair = L"SELECT side1, side2 FROM TBL_PAIR";
 constexpr const wchar_t* kInsertPair = L"INSERT INTO TBL_PAIR( side1, side2 )VALUES( ?, ? )";
-constexpr const wchar_t* kSelectListing =
-    L"SELECT f.name, f.attr, f.srctime, f.dsttime, s.srcsize, s.dstsize FROM TBL_FILELIST f "
-    L"LEFT JOIN TBL_FILESIZE s ON s.idx = f.idx AND s.name = f.name WHERE f.idx = ?";
+// A directory's entries and their sizes, read side by side in one order: cheaper than looking
+// up the sizes of each entry.
+constexpr const wchar_t* kSelectEntries =
+    L"SELECT name, attr, srctime, dsttime FROM TBL_FILELIST WHERE idx = ? ORDER BY name";
+constexpr const wchar_t* kSelectSizes =
+    L"SELECT name, srcsize, dstsize FROM TBL_FILESIZE WHERE idx = ? ORDER BY name";
 constexpr const wchar_t* kSelectState =
     L"SELECT f.attr, f.srctime, f.dsttime, s.srcsize, s.dstsize FROM TBL_FILELIST f LEFT JOIN "
     L"TBL_FILESIZE s ON s.idx = f.idx AND s.name = f.name WHERE f.idx = ? AND f.name = ?";
@@ -82,21 +86,39 @@ constexpr const wchar_t* kDeleteSizesBelow =
     L"TBL_DIRLIST WHERE dirname = ? OR dirname LIKE ? ESCAPE '*' )";
 constexpr const wchar_t* kCountRemembered = L"SELECT COUNT(*) FROM TBL_FILELIST";
 
-// A state query's columns from `first` on: the attribute word just before, then side 1's and
-// side 2's time, then their sizes.
-SListedState ReadState(CDataAccess& row, int first) {
+// What the list remembers of one entry: the attribute word in column `attributes` of `row`,
+// side 1's and side 2's time from column `times` on, and their sizes from column `sizes` on of
+// `sizeRow`. Without any of them the state is not known.
+SListedState ReadState(CDataAccess& row, int attributes, int times, CDataAccess* sizeRow,
+                       int sizes) {
     SListedState state;
-    state.Attributes = static_cast<DWORD>(row.GetInt64(first - 1));
-    for (int column = first; column < first + 4; ++column) {
-        if (row.IsNull(column))
-            return state;
-    }
+    state.Attributes = static_cast<DWORD>(row.GetInt64(attributes));
+    if (sizeRow == nullptr || row.IsNull(times) || row.IsNull(times + 1) ||
+        sizeRow->IsNull(sizes) || sizeRow->IsNull(sizes + 1))
+        return state;
     state.Known = true;
-    state.Side1Time = platform::FileTicks{row.GetInt64(first)}.ToFileTime();
-    state.Side2Time = platform::FileTicks{row.GetInt64(first + 1)}.ToFileTime();
-    state.Side1Size = static_cast<std::uint64_t>(row.GetInt64(first + 2));
-    state.Side2Size = static_cast<std::uint64_t>(row.GetInt64(first + 3));
+    state.Side1Time = platform::FileTicks{row.GetInt64(times)}.ToFileTime();
+    state.Side2Time = platform::FileTicks{row.GetInt64(times + 1)}.ToFileTime();
+    state.Side1Size = static_cast<std::uint64_t>(sizeRow->GetInt64(sizes));
+    state.Side2Size = static_cast<std::uint64_t>(sizeRow->GetInt64(sizes + 1));
     return state;
+}
+
+// The order of two names as the tables' NOCASE collation sorts them: SQLite's own comparison of
+// the stored bytes (ASCII letters folded, up to a NUL of `a`), then the shorter first.
+int CompareNoCase(std::string_view a, std::string_view b) {
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == 0 || fold(x) != fold(y)) {
+            if (const int order = fold(x) - fold(y); order != 0)
+                return order;
+            break;
+        }
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 std::int64_t Ticks(CFileAttributes& record) {
@@ -229,8 +251,9 @@ int CListDb::CheckPair() {
     return insert.GetResult();
 }
 
-bool CListDb::HasChanges() {
-    return m_storage.IsOpen() && sqlite3_total_changes64(m_storage.GetHandle()) != m_changesAtBegin;
+std::int64_t CListDb::CountChanges() {
+    return m_storage.IsOpen() ? sqlite3_total_changes64(m_storage.GetHandle()) - m_changesAtBegin
+                              : 0;
 }
 
 void CListDb::BindPair(const std::wstring& side1, const std::wstring& side2) {
@@ -437,7 +460,7 @@ int CListDb::Lookup(CFileAttributes& record, SListedState* state) {
     select.UseCache(&m_statements);
     if (select.Prepare(kSelectState) == SQLITE_OK && select.BindInt64(1, directory) == SQLITE_OK &&
         select.BindText(2, Key(record.GetFileName())) == SQLITE_OK && select.Fetch()) {
-        *state = ReadState(select, 1);
+        *state = ReadState(select, 0, 1, &select, 3);
         return 1;
     }
     if (select.GetResult() != SQLITE_OK) {
@@ -726,23 +749,36 @@ int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listin
         return rc;
     if (index == kNoDirectory)
         return SQLITE_OK;
-    CDataAccess select(m_storage.GetHandle(), m_storage.GetBusyLimit(), this);
-    select.UseCache(&m_readerStatements);
-    if (select.Prepare(kSelectListing) == SQLITE_OK && select.BindInt64(1, index) == SQLITE_OK) {
-        while (select.Fetch()) {
-            std::wstring name = select.GetText(0);
+    CDataAccess entries(m_storage.GetHandle(), m_storage.GetBusyLimit(), this);
+    CDataAccess sizes(m_storage.GetHandle(), m_storage.GetBusyLimit(), this);
+    entries.UseCache(&m_readerStatements);
+    sizes.UseCache(&m_readerStatements);
+    if (entries.Prepare(kSelectEntries) == SQLITE_OK && entries.BindInt64(1, index) == SQLITE_OK &&
+        sizes.Prepare(kSelectSizes) == SQLITE_OK && sizes.BindInt64(1, index) == SQLITE_OK) {
+        bool sizeRow = sizes.Fetch();
+        while (entries.Fetch()) {
+            const std::string_view stored = entries.GetBytes(0);
+            while (sizeRow && CompareNoCase(sizes.GetBytes(0), stored) < 0)
+                sizeRow = sizes.Fetch();
+            const bool sized = sizeRow && CompareNoCase(sizes.GetBytes(0), stored) == 0;
+            std::wstring name = entries.GetText(0);
             // Not an entry (the walk would enter its own directory again), or a name no
             // listing can carry.
-            if (name.empty() || listing.Add(std::move(name), static_cast<DWORD>(select.GetInt64(1)),
-                                            static_cast<DWORD>(states.size())) != 0)
+            if (name.empty() ||
+                listing.Add(std::move(name), static_cast<DWORD>(entries.GetInt64(1)),
+                            static_cast<DWORD>(states.size())) != 0)
                 continue;
-            states.push_back(ReadState(select, 2));
+            states.push_back(ReadState(entries, 1, 2, sized ? &sizes : nullptr, 1));
         }
     }
     listing.MoveFirst();
-    if (select.GetResult() != SQLITE_OK)
-        m_storage.SetErrorMsg(select.GetErrorText());
-    return select.GetResult();
+    for (CDataAccess* statement : {&entries, &sizes}) {
+        if (statement->GetResult() != SQLITE_OK) {
+            m_storage.SetErrorMsg(statement->GetErrorText());
+            return statement->GetResult();
+        }
+    }
+    return SQLITE_OK;
 }
 
 void CListDb::ReportOpen() {

@@ -80,7 +80,7 @@ class CListDb : public CListControl, public CTest, public CThreading {
     int Lookup(CFileAttributes& record, SListedState* state) override;
     std::int64_t CountRemembered() override;
     void BindPair(const std::wstring& side1, const std::wstring& side2) override;
-    bool HasChanges() override;
+    std::int64_t CountChanges() override;
 
     // Developer traces of the directory reads.
     void SetTrace(int flag) { m_trace = flag; }

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr auto kInterval = std::chrono::seconds(1);
-constexpr std::int64_t kItemsPerBatch = 4096;
+constexpr std::int64_t kChangesPerBatch = 4096;
 
 }  // namespace
 
@@ -27,10 +27,11 @@ CListBatch::~CListBatch() {
 void CListBatch::Checkpoint(bool directoryEnded) {
     if (!m_open)
         return;
-    ++m_items;
-    // The clock is read only where a batch may end on time: after a directory.
-    if (m_items >= kItemsPerBatch ||
-        (directoryEnded && std::chrono::steady_clock::now() - m_last >= kInterval))
+    // Only changes make a batch due: a commit costs a sync of both trees, and items that changed
+    // nothing add nothing to lose. The clock is read only where a batch may end on time.
+    const std::int64_t changes = m_list->CountChanges();
+    if (changes >= kChangesPerBatch ||
+        (changes > 0 && directoryEnded && std::chrono::steady_clock::now() - m_last >= kInterval))
         Commit(true);
 }
 
@@ -45,12 +46,11 @@ void CListBatch::Commit(bool again) {
     // A batch that recorded nothing makes nothing durable: it needs no sync before it ends.
     // Unsynced copies must not be remembered: the list forgets the batch instead, and the next
     // run finds the copies equal on both sides and remembers them then.
-    const bool synced = !m_list->HasChanges() || SyncTrees();
+    const bool synced = m_list->CountChanges() == 0 || SyncTrees();
     if (!synced || m_list->Commit() != 0) {
         m_list->RollBack();
         m_failed = true;
     }
-    m_items = 0;
     m_last = std::chrono::steady_clock::now();
     if (again)
         m_open = m_list->Begin() == 0;

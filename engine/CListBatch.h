@@ -1,5 +1,5 @@
-// CListBatch: the file list's changes of one run, committed in batches: after a directory, and
-// at least once a second or every few thousand items. Before each commit both trees' file
+// CListBatch: the file list's changes of one run, committed in batches: after a directory once a
+// second has passed, or every few thousand changes. Before each commit both trees' file
 // systems are synced, so the copies a commit records are on disk first: after a crash the list
 // may be older than the trees, never newer (a list that remembers a copy the crash undid would
 // have the next run delete the surviving original).
@@ -40,7 +40,6 @@ class CListBatch {
     std::wstring m_side1Root;
     std::wstring m_side2Root;
     std::chrono::steady_clock::time_point m_last;
-    std::int64_t m_items = 0;
     bool m_open = false;
     bool m_failed = false;
 };

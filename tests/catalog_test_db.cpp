@@ -679,6 +679,51 @@ TEST_F(ListDb, RemembersWhatEachSideHeld) {
     EXPECT_EQ(ReadAll(*list).paths, Paths({L"D", L"OLD.TXT"}));
 }
 
+// The states of a directory are read beside its names in the tables' own order, which sorts
+// '_', '[' and '~' around the letters unlike the stored upper-case bytes do: every remembered
+// name gets its own state back, also between names the list knows without one.
+TEST_F(ListDb, EachNameGetsItsOwnStateWhateverItsCharacters) {
+    const std::vector<const wchar_t*> remembered = {
+        L"_u", L"a", L"a_b", L"ab", L"a[b", L"A~", L"é", L"ü", L"x%", L"10", L"9", L"Zeta", L"z y"};
+    const std::vector<const wchar_t*> stateless = {L"_", L"a-", L"aa", L"y"};
+    {
+        auto list = Make();
+        ASSERT_EQ(list->Open(), 0);
+        ASSERT_EQ(list->Begin(), 0);
+        for (std::size_t i = 0; i < remembered.size(); ++i) {
+            CStamped side1(L"", remembered[i], 0x20, 1000 + i, 10 + i);
+            CStamped side2(L"", remembered[i], 0x20, 2000 + i, 20 + i);
+            ASSERT_EQ(list->Remember(side1, side2), 0);
+        }
+        for (const wchar_t* name : stateless)
+            ASSERT_EQ(list->Add(Ref(File(L"", name))), 0);
+        ASSERT_EQ(list->Commit(), 0);
+    }
+    auto list = Make();
+    ASSERT_EQ(list->Open(), 0);
+    ASSERT_EQ(list->MoveFirst(), 0);
+    std::size_t seen = 0;
+    for (CFileAttributes* r = list->GetNext(); r != nullptr && !r->GetEOF(); r = list->GetNext()) {
+        ++seen;
+        const std::wstring path = r->GetRelPath();
+        const SListedState& state = list->GetState();
+        const auto at = std::find_if(remembered.begin(), remembered.end(), [&](const wchar_t* n) {
+            return PathNameComp(n, path.c_str()) == 0;
+        });
+        if (at == remembered.end()) {
+            EXPECT_FALSE(state.Known) << platform::ToUtf8(path);
+            continue;
+        }
+        const auto i = static_cast<std::int64_t>(at - remembered.begin());
+        ASSERT_TRUE(state.Known) << platform::ToUtf8(path);
+        EXPECT_EQ(platform::FileTicks::From(state.Side1Time).value, 1000 + i);
+        EXPECT_EQ(platform::FileTicks::From(state.Side2Time).value, 2000 + i);
+        EXPECT_EQ(state.Side1Size, static_cast<std::uint64_t>(10 + i));
+        EXPECT_EQ(state.Side2Size, static_cast<std::uint64_t>(20 + i));
+    }
+    EXPECT_EQ(seen, remembered.size() + stateless.size());
+}
+
 // A list records the pair it serves; another pair is refused at Open, and nothing changes.
 TEST_F(ListDb, ServesThePairItWasMadeFor) {
     {
