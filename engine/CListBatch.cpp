@@ -1,5 +1,8 @@
 #include "CListBatch.h"
 
+#include <array>
+#include <system_error>
+
 #include "CListControl.h"
 #include "CSVJournal.h"
 #include "ErrorEvent.h"
@@ -30,6 +33,8 @@ void CListBatch::Checkpoint(bool directoryEnded) {
     // Only changes make a batch due: a commit costs a sync of both trees, and items that changed
     // nothing add nothing to lose. The clock is read only where a batch may end on time.
     const std::int64_t changes = m_list->CountChanges();
+    if (changes > 0 && !m_earlyFlush.valid())
+        StartEarlyFlush();
     if (changes >= kChangesPerBatch ||
         (changes > 0 && directoryEnded && std::chrono::steady_clock::now() - m_last >= kInterval))
         Commit(true);
@@ -46,6 +51,9 @@ void CListBatch::Commit(bool again) {
     // A batch that recorded nothing makes nothing durable: it needs no sync before it ends.
     // Unsynced copies must not be remembered: the list forgets the batch instead, and the next
     // run finds the copies equal on both sides and remembers them then.
+    if (m_earlyFlush.valid())
+        m_earlyFlush.wait();
+    m_earlyFlush = {};
     const bool synced = m_list->CountChanges() == 0 || SyncTrees();
     if (!synced || m_list->Commit() != 0) {
         m_list->RollBack();
@@ -54,6 +62,19 @@ void CListBatch::Commit(bool again) {
     m_last = std::chrono::steady_clock::now();
     if (again)
         m_open = m_list->Begin() == 0;
+}
+
+void CListBatch::StartEarlyFlush() {
+    try {
+        // Failures show in the commit's own sync, which decides.
+        m_earlyFlush = std::async(std::launch::async,
+                                  [roots = std::array<std::wstring, 2>{m_side1Root, m_side2Root}] {
+                                      for (const std::wstring& root : roots)
+                                          (void)platform::SyncFileSystem(root);
+                                  });
+    } catch (const std::system_error&) {
+        // No thread to spare: the commit's sync does it all.
+    }
 }
 
 bool CListBatch::SyncTrees() {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 
 class CListControl;
@@ -35,6 +36,10 @@ class CListBatch {
     void Commit(bool again);
     // Both trees' file systems: true when both are synced.
     bool SyncTrees();
+    // At a batch's first change: what was written before it (the user's edits, other programs'
+    // writes) starts going to disk now, beside the walk, so the sync before the commit finds
+    // little left to do.
+    void StartEarlyFlush();
 
     CListControl* m_list;
     std::wstring m_side1Root;
@@ -42,4 +47,5 @@ class CListBatch {
     std::chrono::steady_clock::time_point m_last;
     bool m_open = false;
     bool m_failed = false;
+    std::future<void> m_earlyFlush;  // waited for before the commit's own sync
 };

@@ -185,10 +185,11 @@ int CMirroringEngine::RunMirror() {
             }
             const bool listedFile = !listed->GetEOF() && listed->IsDirectory() == 0;
 
-            // The order is antisymmetric: each pair is compared once.
-            const int ds = listed->equals(s);
-            const int dt = listed->equals(t);
+            // The order is antisymmetric, and names equal under it order alike: the list's
+            // record is compared with side 2 only when the two sides differ.
             const int st = s->equals(t);
+            const int ds = listed->equals(s);
+            const int dt = st == 0 ? ds : listed->equals(t);
             SCaseFailure failure{L"", 1};
             try {
                 if (ds < 0 && dt < 0) {

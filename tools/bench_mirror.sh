@@ -7,9 +7,12 @@
 # For each tree size: a source tree is generated (20,000 files: most 1-16 KiB, a few up to
 # 32 MiB; larger trees: most 1-4 KiB, a few up to 4 MiB, so the disk holds them), then each
 # tool works on its own fresh copy of it into its own empty target, in three phases:
-#   1. first copy into the empty target
-#   2. again, nothing changed
-#   3. again, after 1 % of the files were rewritten (the same files in every copy)
+#   1. first copy into the empty target (once)
+#   2. again, nothing changed (BENCH_ROUNDS times)
+#   3. again, after 1 % of the files were rewritten (the same files in every copy; BENCH_ROUNDS
+#      times, each round rewriting them anew)
+# The table gives each phase's median over its rounds: one run of a fraction of a second says
+# little on a shared machine.
 # Tools, each measured with /usr/bin/time -v:
 #   sorvane         sorvane mirror SRC DST                 (one way; fastcomp is its default)
 #   sorvane --both  sorvane mirror SRC DST --both          (two ways, with its file list)
@@ -17,10 +20,11 @@
 #   unison          unison -batch -auto -times SRC DST     (-times: keep modification times, as
 #                                                           the others do; fresh UNISON folder)
 # Page caches are not dropped (that needs root): every copy is written just before the runs, so
-# all tools start equally warm, and the order of the tools changes from phase to phase. After each
+# all tools start equally warm, and the order of the tools changes from phase to phase. Each run
+# starts after a sync, with nothing of another run's (or of the changes') left to write. After each
 # phase every target is checked against its source (rsync dry run over sizes and times).
 # Environment: SORVANE (the program, default build/bin/sorvane, built when missing),
-# BENCH_DIR (work folder, default build/bench; removed and made anew).
+# BENCH_DIR (work folder, default build/bench; removed and made anew), BENCH_ROUNDS (default 9).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +32,7 @@ sorvane=${SORVANE:-$PWD/build/bin/sorvane}
 bench=${BENCH_DIR:-$PWD/build/bench}
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(20000 100000)
+rounds=${BENCH_ROUNDS:-9}
 
 for tool in rsync unison python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (tools/bootstrap.sh installs it)" >&2; exit 1; }
@@ -79,20 +84,25 @@ for path in files[::100]:
 PY
 }
 
-# measure FILES PHASE TOOL COMMAND...: runs the command under /usr/bin/time -v.
+# measure FILES PHASE TOOL COMMAND...: runs the command under /usr/bin/time -v (CPU time and
+# peak memory); the wall time is read around it in nanoseconds, as time's own has 10 ms steps.
 measure() {
   local files=$1 phase=$2 tool=$3
   shift 3
-  local stats="$bench/time.txt" log="$bench/logs/$files-$phase-${tool// /_}.log"
+  local stats="$bench/time.txt" log="$bench/logs/$files-$phase-${tool// /_}.log" start end
   mkdir -p "$bench/logs"
+  # Nothing left to write when a run starts: a tool that syncs (sorvane --both makes its copies
+  # durable before its list records them) would otherwise pay for the writes of the tool before.
+  sync
+  start=$(date +%s%N)
   if ! /usr/bin/time -v -o "$stats" "$@" >"$log" 2>&1; then
     echo "bench: $tool failed in phase $phase (see $log)" >&2
     exit 1
   fi
-  awk -v files="$files" -v phase="$phase" -v tool="$tool" -F': ' '
+  end=$(date +%s%N)
+  awk -v files="$files" -v phase="$phase" -v tool="$tool" -v wall="$(((end - start) / 1000))" -F': ' '
     /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { rss = $2 }
-    /Elapsed \(wall clock\)/ { n = split($2, t, ":"); wall = 0; for (i = 1; i <= n; i++) wall = wall * 60 + t[i] }
-    END { printf "%s\t%s\t%s\t%.3f\t%.3f\t%d\n", files, phase, tool, wall, user + sys, rss }' \
+    END { printf "%s\t%s\t%s\t%.4f\t%.3f\t%d\n", files, phase, tool, wall / 1e6, user + sys, rss }' \
     "$stats" >>"$results"
 }
 
@@ -132,39 +142,58 @@ for files in "${counts[@]}"; do
   mkdir -p "$UNISON"
   rotation=0
   for phase in "first copy" "no change" "1% changed"; do
-    if [ "$phase" = "1% changed" ]; then
-      for tool in "${tools[@]}"; do change_tree "$bench/$files/$(slot "$tool")/src"; done
-    fi
-    order=("${tools[@]:rotation}" "${tools[@]:0:rotation}")
-    rotation=$(((rotation + 1) % ${#tools[@]}))
-    for tool in "${order[@]}"; do
-      echo "bench: $files files, $phase: $tool" >&2
-      run_tool "$files" "$phase" "$tool" "$(slot "$tool")"
-      check_same "$bench/$files/$(slot "$tool")/src" "$bench/$files/$(slot "$tool")/dst"
+    times=$rounds
+    [ "$phase" = "first copy" ] && times=1
+    for ((round = 1; round <= times; round++)); do
+      if [ "$phase" = "1% changed" ]; then
+        for tool in "${tools[@]}"; do change_tree "$bench/$files/$(slot "$tool")/src"; done
+      fi
+      order=("${tools[@]:rotation}" "${tools[@]:0:rotation}")
+      rotation=$(((rotation + 1) % ${#tools[@]}))
+      for tool in "${order[@]}"; do
+        echo "bench: $files files, $phase ($round/$times): $tool" >&2
+        run_tool "$files" "$phase" "$tool" "$(slot "$tool")"
+        check_same "$bench/$files/$(slot "$tool")/src" "$bench/$files/$(slot "$tool")/dst"
+      done
     done
   done
   unset SORVANE_ROOT UNISON
   rm -rf "$bench/$files"
 done
 
-# The table, then the ratios per phase (above 1: sorvane needs more).
-awk -F'\t' '
-  NR == 1 { next }
-  { key = $1 FS $2; wall[key, $3] = $4; cpu[key, $3] = $5; rss[key, $3] = $6
-    if (!(key in seen)) { seen[key] = 1; keys[++n] = key }
-    rows[++m] = $0 }
-  function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
-  END {
-    printf "%-7s  %-10s  %-14s  %9s  %9s  %12s\n", "files", "phase", "tool", "wall (s)", "CPU (s)", "peak RSS MiB"
-    for (i = 1; i <= m; i++) { split(rows[i], f, FS)
-      printf "%-7s  %-10s  %-14s  %9.2f  %9.2f  %12.1f\n", f[1], f[2], f[3], f[4], f[5], f[6] / 1024 }
-    printf "\nratios (wall / CPU / peak RSS)\n"
-    printf "%-7s  %-10s  %-20s  %-20s  %-20s\n", "files", "phase", "sorvane/rsync", "sorvane/unison", "sorvane --both/unison"
-    for (i = 1; i <= n; i++) { k = keys[i]; split(k, f, FS)
-      printf "%-7s  %-10s  %-20s  %-20s  %-20s\n", f[1], f[2],
-        ratio(wall[k, "sorvane"], wall[k, "rsync"]) " / " ratio(cpu[k, "sorvane"], cpu[k, "rsync"]) " / " ratio(rss[k, "sorvane"], rss[k, "rsync"]),
-        ratio(wall[k, "sorvane"], wall[k, "unison"]) " / " ratio(cpu[k, "sorvane"], cpu[k, "unison"]) " / " ratio(rss[k, "sorvane"], rss[k, "unison"]),
-        ratio(wall[k, "sorvane --both"], wall[k, "unison"]) " / " ratio(cpu[k, "sorvane --both"], cpu[k, "unison"]) " / " ratio(rss[k, "sorvane --both"], rss[k, "unison"]) }
-  }' "$results" | tee "$bench/results.txt"
+# The table of medians, then the ratios per phase (above 1: sorvane needs more).
+python3 - "$results" <<'PY' | tee "$bench/results.txt"
+import csv, statistics, sys
+runs = {}
+order = []
+with open(sys.argv[1]) as f:
+    for row in csv.DictReader(f, delimiter="\t"):
+        key = (row["files"], row["phase"])
+        if key not in order:
+            order.append(key)
+        runs.setdefault((key, row["tool"]), []).append(row)
+median = {k: {m: statistics.median(float(r[m]) for r in v) for m in ("wall", "cpu", "rss_kib")}
+          for k, v in runs.items()}
+print("%-7s  %-10s  %-14s  %6s  %9s  %9s  %12s" % ("files", "phase", "tool", "runs", "wall (s)",
+                                                    "CPU (s)", "peak RSS MiB"))
+for key in order:
+    for tool in ("sorvane", "sorvane --both", "rsync", "unison"):
+        if (key, tool) in median:
+            m = median[(key, tool)]
+            print("%-7s  %-10s  %-14s  %6d  %9.3f  %9.3f  %12.1f" % (
+                key[0], key[1], tool, len(runs[(key, tool)]), m["wall"], m["cpu"], m["rss_kib"] / 1024))
+def ratio(key, a, b):
+    x, y = median.get((key, a)), median.get((key, b))
+    if not x or not y:
+        return "-"
+    return " / ".join("%.2f" % (x[m] / y[m]) if y[m] > 0 else "-" for m in ("wall", "cpu", "rss_kib"))
+print("\nratios of the medians (wall / CPU / peak RSS)")
+print("%-7s  %-10s  %-20s  %-20s  %-20s  %-20s" % ("files", "phase", "sorvane/rsync", "sorvane/unison",
+                                                  "--both/unison", "--both/one way"))
+for key in order:
+    print("%-7s  %-10s  %-20s  %-20s  %-20s  %-20s" % (
+        key[0], key[1], ratio(key, "sorvane", "rsync"), ratio(key, "sorvane", "unison"),
+        ratio(key, "sorvane --both", "unison"), ratio(key, "sorvane --both", "sorvane")))
+PY
 echo
 echo "bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr); raw figures in $results" >&2

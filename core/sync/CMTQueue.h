@@ -20,9 +20,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 enum QUEUE_ITEM_KIND {
     QUEUE_ITEM_NONE = 0,     // the queue was empty or closed
@@ -83,9 +83,14 @@ class CMTQueue {
     Item Pop() {
         if (m_closed.load(std::memory_order_acquire)) {
             m_taken.clear();
+            m_takenNext = 0;
             return Item();
         }
-        if (m_taken.empty()) {
+        if (m_takenNext == m_taken.size()) {
+            // Cleared, the batch's storage goes back to the producer with the next swap: the
+            // queue allocates only while it grows.
+            m_taken.clear();
+            m_takenNext = 0;
             std::unique_lock lock(m_mutex);
             if (m_items.empty())
                 m_itemAvailable.wait_for(lock, kWaitSlice);
@@ -96,9 +101,7 @@ class CMTQueue {
             if (wasFull)
                 m_spaceAvailable.notify_one();
         }
-        Item front = std::move(m_taken.front());
-        m_taken.pop_front();
-        return front;
+        return std::move(m_taken[m_takenNext++]);
     }
 
     // Wakes a consumer waiting for items that are there: before the producer blocks on
@@ -124,6 +127,7 @@ class CMTQueue {
         m_closed = false;
         m_items.clear();
         m_taken.clear();
+        m_takenNext = 0;
     }
 
     [[nodiscard]] bool IsClosed() {
@@ -145,7 +149,8 @@ class CMTQueue {
     std::mutex m_mutex;
     std::condition_variable m_spaceAvailable;
     std::condition_variable m_itemAvailable;
-    std::deque<Item> m_items;           // guarded by m_mutex
+    std::vector<Item> m_items;          // guarded by m_mutex
     std::atomic<bool> m_closed{false};  // written under m_mutex, read by Pop without it
-    std::deque<Item> m_taken;           // the consumer's own: taken from m_items, not yet popped
+    std::vector<Item> m_taken;          // the consumer's own: taken from m_items
+    std::size_t m_takenNext = 0;        // the first of m_taken not yet popped
 };
