@@ -78,8 +78,12 @@ constexpr const wchar_t* kInsertFileWithState =
     L"?, ? )";
 constexpr const wchar_t* kUpdateFileState =
     L"UPDATE TBL_FILELIST SET attr = ?, srctime = ?, dsttime = ? WHERE idx = ? AND name = ?";
-constexpr const wchar_t* kWriteSizes =
-    L"INSERT OR REPLACE INTO TBL_FILESIZE( idx, name, srcsize, dstsize )VALUES( ?, ?, ?, ? )";
+// Sizes are updated in place where a row exists: a replacement would delete the row and insert
+// it anew under another row number, rewriting more pages of the table and of its index.
+constexpr const wchar_t* kUpdateSizes =
+    L"UPDATE TBL_FILESIZE SET srcsize = ?, dstsize = ? WHERE idx = ? AND name = ?";
+constexpr const wchar_t* kInsertSizes =
+    L"INSERT INTO TBL_FILESIZE( idx, name, srcsize, dstsize )VALUES( ?, ?, ?, ? )";
 constexpr const wchar_t* kDeleteSizes = L"DELETE FROM TBL_FILESIZE WHERE idx = ? AND name = ?";
 constexpr const wchar_t* kDeleteSizesBelow =
     L"DELETE FROM TBL_FILESIZE WHERE TBL_FILESIZE.idx in( SELECT TBL_DIRLIST.idx FROM "
@@ -433,16 +437,30 @@ int CListDb::Remember(CFileAttributes& side1, CFileAttributes& side2) {
 
 int CListDb::WriteSizes(std::int64_t index, const std::wstring& name, std::uint64_t side1,
                         std::uint64_t side2) {
-    CDataAccess write(m_storage.GetHandle(), m_storage.GetBusyLimit());
-    write.UseCache(&m_statements);
-    if (write.Prepare(kWriteSizes) == SQLITE_OK && write.BindInt64(1, index) == SQLITE_OK &&
-        write.BindText(2, Key(name)) == SQLITE_OK &&
-        write.BindInt64(3, static_cast<std::int64_t>(side1)) == SQLITE_OK &&
-        write.BindInt64(4, static_cast<std::int64_t>(side2)) == SQLITE_OK &&
-        write.Execute() == SQLITE_OK)
+    const std::wstring key = Key(name);
+    int changed = 0;
+    CDataAccess update(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    update.UseCache(&m_statements);
+    if (update.Prepare(kUpdateSizes) != SQLITE_OK ||
+        update.BindInt64(1, static_cast<std::int64_t>(side1)) != SQLITE_OK ||
+        update.BindInt64(2, static_cast<std::int64_t>(side2)) != SQLITE_OK ||
+        update.BindInt64(3, index) != SQLITE_OK || update.BindText(4, key) != SQLITE_OK ||
+        update.ExecuteChanges(&changed) != SQLITE_OK) {
+        m_storage.SetErrorMsg(update.GetErrorText());
+        return update.GetResult();
+    }
+    if (changed > 0)
         return SQLITE_OK;
-    m_storage.SetErrorMsg(write.GetErrorText());
-    return write.GetResult();
+    CDataAccess insert(m_storage.GetHandle(), m_storage.GetBusyLimit());
+    insert.UseCache(&m_statements);
+    if (insert.Prepare(kInsertSizes) == SQLITE_OK && insert.BindInt64(1, index) == SQLITE_OK &&
+        insert.BindText(2, key) == SQLITE_OK &&
+        insert.BindInt64(3, static_cast<std::int64_t>(side1)) == SQLITE_OK &&
+        insert.BindInt64(4, static_cast<std::int64_t>(side2)) == SQLITE_OK &&
+        insert.Execute() == SQLITE_OK)
+        return SQLITE_OK;
+    m_storage.SetErrorMsg(insert.GetErrorText());
+    return insert.GetResult();
 }
 
 int CListDb::Lookup(CFileAttributes& record, SListedState* state) {
