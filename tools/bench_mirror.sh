@@ -187,13 +187,20 @@ def ratio(key, a, b):
     if not x or not y:
         return "-"
     return " / ".join("%.2f" % (x[m] / y[m]) if y[m] > 0 else "-" for m in ("wall", "cpu", "rss_kib"))
-print("\nratios of the medians (wall / CPU / peak RSS)")
-print("%-7s  %-10s  %-20s  %-20s  %-20s  %-20s" % ("files", "phase", "sorvane/rsync", "sorvane/unison",
-                                                  "--both/unison", "--both/one way"))
+def paired(key, a, b):
+    # The k-th runs of both tools come from the same round, next to each other in time: the
+    # median of their ratios is steadier than the ratio of medians on a machine that drifts.
+    x, y = runs.get((key, a), []), runs.get((key, b), [])
+    pairs = [float(p["wall"]) / float(q["wall"]) for p, q in zip(x, y) if float(q["wall"]) > 0]
+    return "%.2f" % statistics.median(pairs) if pairs else "-"
+print("\nratios of the medians (wall / CPU / peak RSS); paired: median of the rounds' wall ratios")
+print("%-7s  %-10s  %-20s  %-20s  %-20s  %-20s  %-6s" % ("files", "phase", "sorvane/rsync",
+      "sorvane/unison", "--both/unison", "--both/one way", "paired"))
 for key in order:
-    print("%-7s  %-10s  %-20s  %-20s  %-20s  %-20s" % (
+    print("%-7s  %-10s  %-20s  %-20s  %-20s  %-20s  %-6s" % (
         key[0], key[1], ratio(key, "sorvane", "rsync"), ratio(key, "sorvane", "unison"),
-        ratio(key, "sorvane --both", "unison"), ratio(key, "sorvane --both", "sorvane")))
+        ratio(key, "sorvane --both", "unison"), ratio(key, "sorvane --both", "sorvane"),
+        paired(key, "sorvane --both", "sorvane")))
 PY
 echo
 echo "bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr); raw figures in $results" >&2
