@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,15 @@ void Wipe(std::basic_string<Char>& secret) {
     volatile Char* p = secret.data();
     for (std::size_t i = 0; i < secret.size(); ++i)
         p[i] = 0;
+    secret.clear();
+}
+
+// The same for a buffer of bytes (a decrypted block).
+template <class T>
+void Wipe(std::vector<T>& secret) {
+    volatile T* p = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i)
+        p[i] = T{};
     secret.clear();
 }
 

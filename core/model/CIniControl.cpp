@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CCrypt.h"
@@ -14,6 +15,7 @@
 #include "Security.h"
 #include "TimeText.h"
 #include "last_error.h"
+#include "secret.h"
 #include "text.h"
 
 namespace {
@@ -135,6 +137,7 @@ CIniControl::CIniControl(CAccountInfo* account)
 
 CIniControl::~CIniControl() {
     ClearEntry();
+    platform::Wipe(m_password);
 }
 
 // Keeps other processes' loads and saves of one user's settings out while this one reads or
@@ -232,14 +235,17 @@ int CIniControl::Load(unsigned long) {
                                   DWORD{data[4 * i + 2]} << 16 | DWORD{data[4 * i + 3]} << 24);
     }
 
-    m_password.clear();
+    platform::Wipe(m_password);
     if (ReadValue(key, L"authinfo", 256, data) != ERROR_SUCCESS)
         return -1;
     std::vector<char> plain(data.size() + 1);
     unsigned length = static_cast<unsigned>(data.size());
-    if (CCrypt().Decrypt(reinterpret_cast<const char*>(data.data()), plain.data(), &length) != 0)
+    if (CCrypt().Decrypt(reinterpret_cast<const char*>(data.data()), plain.data(), &length) != 0) {
+        platform::Wipe(plain);
         return -1;
+    }
     m_password = platform::FromUtf16Le(plain.data(), length);
+    platform::Wipe(plain);
 
     std::wstring count;
     r = ReadText(key, L"entry", 64, count);
@@ -328,11 +334,13 @@ int CIniControl::Save(int flags) {
     if (int s = SetSecurity(key, SE_REGISTRY_KEY, m_account, 0); s != 0)
         return s;
 
-    const std::string plain = platform::ToUtf16Le(m_password);
+    std::string plain = platform::ToUtf16Le(m_password);
     std::vector<char> block(plain.size() + 1);
     int length = static_cast<int>(plain.size());
-    if (int e = CCrypt().Encrypt(plain.data(), block.data(), &length); e != 0)
-        return e;
+    const int encrypted = CCrypt().Encrypt(plain.data(), block.data(), &length);
+    platform::Wipe(plain);
+    if (encrypted != 0)
+        return encrypted;
     if (LONG r =
             RegSetValueExW(key, L"authinfo", REG_BINARY,
                            reinterpret_cast<const BYTE*>(block.data()), static_cast<DWORD>(length));
@@ -532,9 +540,12 @@ void CIniControl::SetWindowRect(const RECT* rect) {
 }
 
 int CIniControl::SetPassword(const wchar_t* password) {
-    const std::wstring text = password ? password : L"";
-    if (platform::Utf16Length(text) > kMaxPassword)
+    std::wstring text = password ? password : L"";
+    if (platform::Utf16Length(text) > kMaxPassword) {
+        platform::Wipe(text);
         return static_cast<int>(ERROR_INVALID_PARAMETER);
-    m_password = text;
+    }
+    platform::Wipe(m_password);
+    m_password = std::move(text);
     return 0;
 }
