@@ -12,6 +12,9 @@ namespace {
 
 constexpr auto kInterval = std::chrono::seconds(1);
 constexpr std::int64_t kChangesPerBatch = 4096;
+// Changes after which the trees start going to disk beside the walk. A sync costs a journal
+// commit of its own: for a handful of changes the commit's sync alone is cheaper.
+constexpr std::int64_t kChangesBeforeEarlyFlush = 256;
 
 }  // namespace
 
@@ -33,7 +36,7 @@ void CListBatch::Checkpoint(bool directoryEnded) {
     // Only changes make a batch due: a commit costs a sync of both trees, and items that changed
     // nothing add nothing to lose. The clock is read only where a batch may end on time.
     const std::int64_t changes = m_list->CountChanges();
-    if (changes > 0 && !m_earlyFlush.valid())
+    if (changes >= kChangesBeforeEarlyFlush && !m_earlyFlush.valid())
         StartEarlyFlush();
     if (changes >= kChangesPerBatch ||
         (changes > 0 && directoryEnded && std::chrono::steady_clock::now() - m_last >= kInterval))

@@ -36,9 +36,9 @@ class CListBatch {
     void Commit(bool again);
     // Both trees' file systems: true when both are synced.
     bool SyncTrees();
-    // At a batch's first change: what was written before it (the user's edits, other programs'
-    // writes) starts going to disk now, beside the walk, so the sync before the commit finds
-    // little left to do.
+    // Once a batch holds a few hundred changes: what was written so far (the copies, the user's
+    // edits, other programs' writes) starts going to disk beside the walk, so the sync before
+    // the commit finds little left to do.
     void StartEarlyFlush();
 
     CListControl* m_list;
