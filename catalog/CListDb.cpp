@@ -14,11 +14,13 @@
 #include "DebugTrace.h"
 #include "ErrorEvent.h"
 #include "TimeText.h"
+#include "Translate.h"
 #include "file_ops.h"
 #include "file_system.h"
 #include "file_time.h"
 #include "last_error.h"
 #include "sqlite_setup.h"
+#include "text.h"
 
 namespace {
 
@@ -237,9 +239,13 @@ int CListDb::CheckPair() {
         if (side1 == m_pairSide1 && side2 == m_pairSide2)
             return 0;
         // Two pairs on one list would take each other's items for deletions.
-        m_storage.SetErrorMsg(L"このファイルリストは別のディレクトリの組 [" + side1 + L"] [" +
-                              side2 + L"] のものです。ミラーリングの対象 [" + m_pairSide1 + L"] [" +
-                              m_pairSide2 + L"] には別のファイルリストを指定して下さい。");
+        // The sentence first, the directories after it: a console in another language
+        // translates the sentence alone.
+        m_storage.SetErrorMsg(
+            platform::FromUtf8(N_("このファイルリストは別のディレクトリの組のものです。ミラーリング"
+                                  "の対象には別のファイルリストを指定して下さい（リストの組 / "
+                                  "ミラーリングの対象）")) +
+            L": [" + side1 + L"] [" + side2 + L"] / [" + m_pairSide1 + L"] [" + m_pairSide2 + L"]");
         SetLastError(ERROR_ACCESS_DENIED);
         return static_cast<int>(ERROR_ACCESS_DENIED);
     }

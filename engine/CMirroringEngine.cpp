@@ -27,10 +27,12 @@
 #include "ErrorEvent.h"
 #include "ListFileConversion.h"
 #include "TimeText.h"
+#include "Translate.h"
 #include "account.h"
 #include "file_system.h"
 #include "file_time.h"
 #include "last_error.h"
+#include "text.h"
 
 namespace {
 
@@ -483,13 +485,13 @@ bool CMirroringEngine::Overlap(const std::wstring& side2) {
     // Checked at every run: a mount made since the entry was saved counts too.
     if (!platform::IsSameOrBelow(one, two) && !platform::IsSameOrBelow(two, one))
         return false;
-    const wchar_t* detail =
-        L"ディレクトリ１とディレクトリ２が重なっています（同じディレクトリか、一方の中にある"
-        L"ディレクトリです）。ミラーリングを中止しました。";
-    LogErrorEvent(EVENT_OPERATION_FAILED, one.c_str(), detail);
+    const std::wstring detail = platform::FromUtf8(
+        N_("ディレクトリ１とディレクトリ２が重なっています（同じディレクトリ"
+           "か、一方の中にあるディレクトリです）。ミラーリングを中止しました。"));
+    LogErrorEvent(EVENT_OPERATION_FAILED, one.c_str(), detail.c_str());
     m_log.WriteLog(LOG_LVL_ERROR,
                    L"ERRO (D) Overlapping Directories Name = [%s]\t[%s] ErrorInfo = [%s]",
-                   one.c_str(), two.c_str(), detail);
+                   one.c_str(), two.c_str(), detail.c_str());
     return true;
 }
 
@@ -510,9 +512,9 @@ void CMirroringEngine::ReportTrackingProblems() {
                     m_log.WriteLog(LOG_LVL_ERROR, L"ERRO (F) Name Clash Name = [%s]\t[%s]",
                                    problem.path.c_str(), names.c_str());
                     LogErrorEvent(EVENT_OPERATION_FAILED, problem.path.c_str(),
-                                  (L"大文字と小文字だけが違う名前があるため、ミラーリングしません"
-                                   L"でした: " +
-                                   names)
+                                  (platform::FromUtf8(N_("大文字と小文字だけが違う名前があるため、"
+                                                         "ミラーリングしませんでした")) +
+                                   L": " + names)
                                       .c_str());
                     break;
                 }

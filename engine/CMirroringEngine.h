@@ -124,7 +124,8 @@ class CMirroringEngine : public CEntry, public CThreading, public CCounter {
     bool RefuseEmptySide(const CFileAttributes* side1, const CFileAttributes* side2,
                          const CFileAttributes* listed);
     // The event and log line of a side that delivered nothing and stopped the run.
-    void ReportEmptySide(const std::wstring& directory, const wchar_t* detail);
+    // `detailId`: the message id (UTF-8) of the event's detail.
+    void ReportEmptySide(const std::wstring& directory, const char* detailId);
     void Pause() const;
     // What one merge saw, for the checks before its removals.
     struct STally {

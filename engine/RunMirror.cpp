@@ -14,8 +14,10 @@
 #include "CSVJournal.h"
 #include "DeleteLimit.h"
 #include "ErrorEvent.h"
+#include "Translate.h"
 #include "file_system.h"
 #include "last_error.h"
+#include "text.h"
 
 namespace {
 
@@ -41,15 +43,17 @@ bool CMirroringEngine::RefuseEmptySide(const CFileAttributes* side1, const CFile
         return false;
     ReportEmptySide(
         side1->GetEOF() ? m_runSide1 : m_runSide2,
-        L"ディレクトリに項目が一つもありませんが、ファイルリストには前回のミラーリングの"
-        L"記録があります。すべてを削除する恐れがあるため、ミラーリングを中止しました。");
+        N_("ディレクトリに項目が一つもありませんが、ファイルリストには前回のミラーリング"
+           "の記録があります。すべてを削除する恐れがあるため、ミラーリングを中止しま"
+           "した。"));
     return true;
 }
 
-void CMirroringEngine::ReportEmptySide(const std::wstring& directory, const wchar_t* detail) {
-    LogErrorEvent(EVENT_PATH_UNREACHABLE, directory.c_str(), detail);
+void CMirroringEngine::ReportEmptySide(const std::wstring& directory, const char* detailId) {
+    const std::wstring detail = platform::FromUtf8(detailId);
+    LogErrorEvent(EVENT_PATH_UNREACHABLE, directory.c_str(), detail.c_str());
     m_log.WriteLog(LOG_LVL_ERROR, L"ERRO (D) Empty Directory Name = [%s] ErrorInfo = [%s]",
-                   directory.c_str(), detail);
+                   directory.c_str(), detail.c_str());
 }
 
 int CMirroringEngine::Compare(CFileAttributes* side1, CFileAttributes* side2, int inList,
@@ -132,9 +136,9 @@ int CMirroringEngine::RunMirror() {
         if (s->GetEOF() && !GetBool(L"copyatempty")) {
             // Nothing was mirrored: the run has not done its job.
             ReportEmptySide(m_runSide1,
-                            L"ディレクトリ1に項目が一つもないため、ミラーリングを中止しました。"
-                            L"空のディレクトリ1をミラーリングするには、空でもコピーする設定に"
-                            L"して下さい。");
+                            N_("ディレクトリ1に項目が一つもないため、ミラーリングを中止しました。"
+                               "空のディレクトリ1をミラーリングするには、空でもコピーする設定に"
+                               "して下さい。"));
             return -1;
         }
         if (RefuseEmptySide(s, t, listed))
@@ -257,7 +261,7 @@ int CMirroringEngine::RunMirror() {
                 } else {
                     // The three orders admit no other case; a source out of order would loop.
                     LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::RunMirror Main Loop",
-                                  L"順序が不正です");
+                                  platform::FromUtf8(N_("順序が不正です")).c_str());
                     return -1;
                 }
             } catch (...) {
@@ -285,9 +289,9 @@ int CMirroringEngine::FinishRemovals(bool twoWay, const STally& tally) {
             const std::int64_t present = side == 1 ? tally.Side1Present : tally.Side2Present;
             if (present == 0 && m_plan.HasSide(3 - side)) {
                 ReportEmptySide(side == 1 ? m_runSide1 : m_runSide2,
-                                L"ディレクトリに前回のミラーリングで記録したファイルが一つも"
-                                L"ありません。すべてを削除する恐れがあるため、削除を行いません"
-                                L"でした。");
+                                N_("ディレクトリに前回のミラーリングで記録したファイルが一つも"
+                                   "ありません。すべてを削除する恐れがあるため、削除を行いません"
+                                   "でした。"));
                 ReportRefusedRemovals(L"absent-side");
                 return -1;
             }
@@ -301,13 +305,17 @@ int CMirroringEngine::FinishRemovals(bool twoWay, const STally& tally) {
     if (base < 0)
         return -1;
     if (limit.Exceeded(m_plan.GetItems(), base, twoWay)) {
-        wchar_t detail[300];
-        std::swprintf(detail, 300,
-                      L"%lld 項目を削除することになるため、削除を行いませんでした"
-                      L"（比較対象 %lld 項目）。",
-                      static_cast<long long>(m_plan.GetItems()), static_cast<long long>(base));
+        // The sentence first, the figures after it: a console in another language translates the
+        // sentence alone.
+        wchar_t figures[64];
+        std::swprintf(figures, 64, L": %lld / %lld", static_cast<long long>(m_plan.GetItems()),
+                      static_cast<long long>(base));
+        const std::wstring detail =
+            platform::FromUtf8(N_("削除する項目が多すぎるため、削除を行いませんでした（削除する"
+                                  "項目の数 / 比較した項目の数）")) +
+            figures;
         LogErrorEvent(EVENT_OPERATION_FAILED, L"CMirroringEngine::RunMirror Deletion Limit",
-                      detail);
+                      detail.c_str());
         m_log.WriteLog(LOG_LVL_ERROR,
                        L"ERRO (D) Deletion Limit Name = [%s] Planned = [%lld] Compared = [%lld]",
                        m_runSide2.c_str(), static_cast<long long>(m_plan.GetItems()),

@@ -229,6 +229,31 @@ TEST_F(CommandLanguage, ErrorEventsOfARunFollowTheMessage) {
     }
 }
 
+// The engine's own event texts are shown in the user's language too, also where the event
+// names what it is about after its sentence.
+TEST_F(CommandLanguage, EngineEventsNameTheirItemsAfterATranslatedSentence) {
+    const std::string source = root.File("clash");
+    std::filesystem::create_directories(source);
+    for (const char* name : {"Report.txt", "report.txt", "other.txt"})
+        std::ofstream(source + "/" + name) << name;
+    const struct {
+        const char* lang;
+        std::string sentence;
+    } cases[] = {
+        {"C", "Not mirrored, because these names differ only in letter case: "},
+        {"ja_JP.UTF-8", "大文字と小文字だけが違う名前があるため、ミラーリングしませんでした: "},
+    };
+    for (const auto& c : cases) {
+        const std::string target = root.File(std::string("clash-target-") + c.lang);
+        const SResult result = Run(c.lang, "sorvane", {"mirror", source, target, "--create"});
+        EXPECT_NE(result.code, 0) << c.lang;
+        EXPECT_NE(result.output.find(c.sentence), std::string::npos)
+            << "LANG=" << c.lang << ", expected " << c.sentence << "in:\n"
+            << result.output;
+        EXPECT_TRUE(std::filesystem::exists(target + "/other.txt")) << c.lang;
+    }
+}
+
 // LANGUAGE goes before the locale, LC_ALL before LANG.
 TEST_F(CommandLanguage, LanguageListsAreHonoured) {
     setenv("LANGUAGE", "en", 1);

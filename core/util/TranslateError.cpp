@@ -10,5 +10,16 @@ std::wstring TranslateError(DWORD code) {
 
 std::wstring TranslateErrorText(const std::wstring& text) {
     // The Japanese text is itself the message id; the empty id would give the catalog's header.
-    return text.empty() ? text : Translate(platform::ToUtf8(text).c_str());
+    if (text.empty() || WantsJapanese())
+        return text;
+    std::wstring translated = Translate(platform::ToUtf8(text).c_str());
+    if (translated != text)
+        return translated;
+    // A detail that names what it is about after its sentence: the sentence is the id.
+    const std::size_t colon = text.find(L": ");
+    if (colon == std::wstring::npos || colon == 0)
+        return text;
+    const std::wstring head = text.substr(0, colon);
+    translated = Translate(platform::ToUtf8(head).c_str());
+    return translated == head ? text : translated + text.substr(colon);
 }

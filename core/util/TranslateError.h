@@ -13,5 +13,6 @@
 [[nodiscard]] std::wstring TranslateError(DWORD code);
 
 // An error text already formed (platform::ErrorText, SocketErrorText, an event's detail) in the
-// user's language; a text the catalog does not hold comes back as it is. Threads: any.
+// user's language; a text the catalog does not hold comes back as it is. A detail of the form
+// "sentence: what it names" has its sentence translated. Threads: any.
 [[nodiscard]] std::wstring TranslateErrorText(const std::wstring& text);
