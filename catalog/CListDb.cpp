@@ -67,11 +67,13 @@ constexpr const wchar_t* kCreatePair =
 constexpr const wchar_t* kSelectPair = L"SELECT side1, side2 FROM TBL_PAIR";
 constexpr const wchar_t* kInsertPair = L"INSERT INTO TBL_PAIR( side1, side2 )VALUES( ?, ? )";
 // A directory's entries and their sizes, read side by side in one order: cheaper than looking
-// up the sizes of each entry.
+// up the sizes of each entry. The order is named, not taken from the columns, so that a list
+// whose table was made elsewhere still pairs its rows.
 constexpr const wchar_t* kSelectEntries =
-    L"SELECT name, attr, srctime, dsttime FROM TBL_FILELIST WHERE idx = ? ORDER BY name";
+    L"SELECT name, attr, srctime, dsttime FROM TBL_FILELIST WHERE idx = ? ORDER BY name COLLATE "
+    L"NOCASE";
 constexpr const wchar_t* kSelectSizes =
-    L"SELECT name, srcsize, dstsize FROM TBL_FILESIZE WHERE idx = ? ORDER BY name";
+    L"SELECT name, srcsize, dstsize FROM TBL_FILESIZE WHERE idx = ? ORDER BY name COLLATE NOCASE";
 constexpr const wchar_t* kSelectState =
     L"SELECT f.attr, f.srctime, f.dsttime, s.srcsize, s.dstsize FROM TBL_FILELIST f LEFT JOIN "
     L"TBL_FILESIZE s ON s.idx = f.idx AND s.name = f.name WHERE f.idx = ? AND f.name = ?";

@@ -1,7 +1,7 @@
 #include "CListBatch.h"
 
 #include <array>
-#include <system_error>
+#include <exception>
 
 #include "CListControl.h"
 #include "CSVJournal.h"
@@ -75,8 +75,8 @@ void CListBatch::StartEarlyFlush() {
                                       for (const std::wstring& root : roots)
                                           (void)platform::SyncFileSystem(root);
                                   });
-    } catch (const std::system_error&) {
-        // No thread to spare: the commit's sync does it all.
+    } catch (const std::exception&) {
+        // No thread or memory to spare: the commit's own sync does it all.
     }
 }
 

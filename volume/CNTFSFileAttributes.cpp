@@ -54,6 +54,14 @@ CNTFSFileAttributes& CNTFSFileAttributes::operator=(const CNTFSFileAttributes& o
     return *this;
 }
 
+CNTFSFileAttributes& CNTFSFileAttributes::operator=(CNTFSFileAttributes&& other) noexcept {
+    if (this != &other) {
+        m_hold.Close();
+        CFileAttributes::operator=(std::move(other));
+    }
+    return *this;
+}
+
 CNTFSFileAttributes::~CNTFSFileAttributes() = default;
 
 int CNTFSFileAttributes::SetNameBuff(const wchar_t* root, const wchar_t* relDir,

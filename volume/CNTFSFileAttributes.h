@@ -35,6 +35,9 @@ class CNTFSFileAttributes : public CFileAttributes {
     CNTFSFileAttributes(const CNTFSFileAttributes& other);
     // Names and data; the target lets go of a file it held.
     CNTFSFileAttributes& operator=(const CNTFSFileAttributes& other);
+    // The same, the names moved (the record moved from is an end marker that still holds what
+    // it held, as the original of a copy does).
+    CNTFSFileAttributes& operator=(CNTFSFileAttributes&& other) noexcept;
     ~CNTFSFileAttributes() override;
 
     // Lets go of a held file, forgets the data and sets the names (CFileNameInfo::SetNameBuff).

@@ -159,7 +159,7 @@ int CNTFSFileTrackingMT::Walk(const std::wstring& root) {
             if (Enter(root, *child) != 0)
                 return 1;
         }
-        m_queue.Push(item);
+        m_queue.Push(std::move(item));
         if (child)
             stack.push_back(std::move(child));
     }

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,12 +37,19 @@ class CQueueItem {
   public:
     CQueueItem() = default;
     CQueueItem(int kind, const T& record) : Kind(kind) { Record = record; }
+    CQueueItem(int kind, T&& record) : Kind(kind) { Record = std::move(record); }
     // Records are assigned, not copy-constructed: a record's copy constructor may leave out
     // data (the folder record drops its attributes) that assignment keeps.
     CQueueItem(const CQueueItem& other) : Kind(other.Kind) { Record = other.Record; }
-    CQueueItem(CQueueItem&& other) noexcept : Kind(other.Kind) { Record = std::move(other.Record); }
+    // A record without a move of its own is copied, which may fail for want of memory: then the
+    // producer's handler reports it, rather than the process ending.
+    CQueueItem(CQueueItem&& other) noexcept(std::is_nothrow_move_assignable_v<T>)
+        : Kind(other.Kind) {
+        Record = std::move(other.Record);
+    }
     CQueueItem& operator=(const CQueueItem& other) = default;
-    CQueueItem& operator=(CQueueItem&& other) noexcept = default;
+    CQueueItem& operator=(CQueueItem&& other) noexcept(std::is_nothrow_move_assignable_v<T>) =
+        default;
     ~CQueueItem() = default;
 
     int Kind = QUEUE_ITEM_NONE;
