@@ -119,16 +119,11 @@ bool CDataAccess::IsNull(int column) {
 }
 
 std::wstring CDataAccess::GetText(int column) {
-    if (!m_row)
-        return {};
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    const int length = sqlite3_column_bytes(m_statement, column);
-    if (bytes == nullptr || length <= 0)
-        return {};
-    const void* end = std::memchr(bytes, 0, static_cast<std::size_t>(length));
-    const auto used =
-        static_cast<std::size_t>(end != nullptr ? static_cast<const char*>(end) - bytes : length);
-    return platform::FromUtf8(std::string_view(bytes, used));
+    return TextOf(GetBytes(column));
+}
+
+std::wstring CDataAccess::TextOf(std::string_view bytes) {
+    return platform::FromUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
 std::string_view CDataAccess::GetBytes(int column) {

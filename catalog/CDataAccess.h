@@ -73,6 +73,8 @@ class CDataAccess {
     std::wstring GetText(int column);
     // A text column's bytes as stored; valid until the next step.
     std::string_view GetBytes(int column);
+    // Stored bytes as GetText gives them: up to their terminating NUL, as a wide text.
+    [[nodiscard]] static std::wstring TextOf(std::string_view bytes);
     int Reset();
     void Finalize();
 

@@ -112,20 +112,13 @@ SListedState ReadState(CDataAccess& row, int attributes, int times, CDataAccess*
     return state;
 }
 
-// The order of two names as the tables' NOCASE collation sorts them: SQLite's own comparison of
-// the stored bytes (ASCII letters folded, up to a NUL of `a`), then the shorter first.
+// The order of two stored names as the tables' NOCASE collation sorts them: SQLite's comparison
+// over the shorter length, then the shorter first.
 int CompareNoCase(std::string_view a, std::string_view b) {
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x == 0 || fold(x) != fold(y)) {
-            if (const int order = fold(x) - fold(y); order != 0)
-                return order;
-            break;
-        }
-    }
+    if (const int order =
+            sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(std::min(a.size(), b.size())));
+        order != 0)
+        return order;
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
@@ -784,10 +777,11 @@ int CListDb::SelectListDirectory(const std::wstring& dirname, CListSort2& listin
         bool sizeRow = sizes.Fetch();
         while (entries.Fetch()) {
             const std::string_view stored = entries.GetBytes(0);
-            while (sizeRow && CompareNoCase(sizes.GetBytes(0), stored) < 0)
+            int order = 1;
+            while (sizeRow && (order = CompareNoCase(sizes.GetBytes(0), stored)) < 0)
                 sizeRow = sizes.Fetch();
-            const bool sized = sizeRow && CompareNoCase(sizes.GetBytes(0), stored) == 0;
-            std::wstring name = entries.GetText(0);
+            const bool sized = sizeRow && order == 0;
+            std::wstring name = CDataAccess::TextOf(stored);
             // Not an entry (the walk would enter its own directory again), or a name no
             // listing can carry.
             if (name.empty() ||

@@ -529,9 +529,10 @@ void CMirroringEngine::StandInForPlanned(std::unique_ptr<CFileTracking>& tracker
     // A dated directory this run names for the first time is one a real run makes.
     const bool dated =
         (&tracker == &m_side1 ? m_side1Path : m_side2Path).find(L'%') != std::wstring::npos;
-    if (platform::PathExists(root) || !(dated || m_dryRun->IsPlannedDirectory(root)))
+    const bool planned = m_dryRun->IsPlannedDirectory(root);
+    if (platform::PathExists(root) || !(dated || planned))
         return;
-    if (!m_dryRun->IsPlannedDirectory(root))
+    if (!planned)
         m_dryRun->Report({EDryRunAction::MKDIR, L'D', root, {}});
     CSLockGuard guard(m_guard);
     tracker = std::make_unique<CPlannedTreeTracking>();

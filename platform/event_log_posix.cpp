@@ -2,8 +2,6 @@
 
 #include <syslog.h>
 
-#include <mutex>
-
 #include "hook.h"
 #include "text.h"
 

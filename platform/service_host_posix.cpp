@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "child_report_posix.h"
+#include "file_ops_posix.h"
 #include "last_error.h"
 #include "machine_root.h"
 #include "process.h"
@@ -25,7 +26,7 @@ constexpr const char* kSystemState = "/var/lib/sorvane";
 
 // The pid file this process published, kept open: its lock says the service lives, so a file
 // left by a killed service names nobody, even once its number is another process's.
-int g_pidFileFd = -1;
+Fd g_pidFile;
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -53,28 +54,24 @@ bool ProcessIdentity(int pid, std::string& program, uid_t& owner) {
 
 // Writes `content` into `path`, replacing it whole. With `locked`, the file stays open there
 // with an exclusive lock taken before anyone could open it (mode 0600 until then).
-DWORD Publish(const std::string& path, const std::string& content, unsigned mode, int* locked) {
+DWORD Publish(const std::string& path, const std::string& content, unsigned mode, Fd* locked) {
     const std::string temporary = path + ".new";
     unlink(temporary.c_str());
-    const int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid())
         return SetLastErrorFromErrno();
     const bool ok =
-        (!locked || flock(fd, LOCK_EX | LOCK_NB) == 0) &&
-        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-        fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0 &&
+        (!locked || flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) &&
+        write(fd.Get(), content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+        fchmod(fd.Get(), static_cast<mode_t>(mode)) == 0 && fsync(fd.Get()) == 0 &&
         rename(temporary.c_str(), path.c_str()) == 0;
     const int err = errno;
     if (!ok) {
         unlink(temporary.c_str());
-        close(fd);
         return SetLastErrorFromErrno(err);
     }
     if (locked)
-        *locked = fd;
-    else
-        close(fd);
+        *locked = std::move(fd);
     return ERROR_SUCCESS;
 }
 
@@ -119,12 +116,10 @@ DWORD WritePidFile(const std::string& path, const std::string& program) {
         SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
         return ERROR_SERVICE_ALREADY_RUNNING;
     }
-    int fd = -1;
+    Fd fd;
     if (DWORD r = Publish(path, std::to_string(getpid()) + "\n", 0644, &fd); r != ERROR_SUCCESS)
         return r;
-    if (g_pidFileFd >= 0)
-        close(g_pidFileFd);
-    g_pidFileFd = fd;
+    g_pidFile = std::move(fd);
     return ERROR_SUCCESS;
 }
 
@@ -133,9 +128,7 @@ void RemovePidFile(const std::string& path) {
     long pid = 0;
     if (in >> pid && pid == getpid())
         unlink(path.c_str());
-    if (g_pidFileFd >= 0)
-        close(g_pidFileFd);
-    g_pidFileFd = -1;
+    g_pidFile.Reset();
 }
 
 std::optional<int> ReadServicePid(const std::string& path, const std::string& program) {

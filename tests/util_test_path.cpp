@@ -70,18 +70,3 @@ TEST(PathNameComp, FollowsUtf16UnitOrderAboveTheBasicPlane) {
     }
     EXPECT_EQ(PathNameComp(L"x/\U0001F600", L"x\U0001F600"), -1);
 }
-
-// Keys made once and compared many times give the order of the texts themselves.
-TEST(PathNameComp, KeysCompareAsTheirTexts) {
-    const std::vector<std::wstring> texts = {
-        L"",     L"a",      L"A/b",    L"dir",        L"DIR/",         L"dir x",       L"dir-2",
-        L"Dir0", L"été",    L"ÉTÉ",    L"a\x01",      L"a/",           L"_",           L"abc",
-        L"ABD",  L"\uD7FF", L"\uE000", L"\U0001F600", L"x/\U0001F600", L"x\U0001F600",
-    };
-    for (const std::wstring& a : texts) {
-        for (const std::wstring& b : texts) {
-            EXPECT_EQ(Sign(PathKeyComp(PathNameKey(a), PathNameKey(b))),
-                      Sign(PathNameComp(a.c_str(), b.c_str())));
-        }
-    }
-}

@@ -1,6 +1,5 @@
 #include "PathNameComp.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "file_system.h"
@@ -55,22 +54,4 @@ int PathNameComp(const wchar_t* a, const wchar_t* b) {
         if (x != y)
             return Differ(x, y);
     }
-}
-
-std::wstring PathNameKey(std::wstring_view text) {
-    std::wstring key(text);
-    for (wchar_t& c : key)
-        c = Upper(c);
-    return key;
-}
-
-int PathKeyComp(std::wstring_view a, std::wstring_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return Differ(a[i], b[i]);
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
 }

@@ -10,14 +10,6 @@
 // unit-wise mapping leaves alone. No state; thread-safe.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 // <0 (-1), 0 or >0 (1). A null `a` is greater than any text (0 when both are null), a null `b`
 // smaller. A text that is a beginning of the other is the smaller.
 [[nodiscard]] int PathNameComp(const wchar_t* a, const wchar_t* b);
-
-// The same order in two steps, for texts that are compared many times (sorting a listing): the
-// key upper-cases once, and comparing two keys gives what PathNameComp gives for their texts.
-[[nodiscard]] std::wstring PathNameKey(std::wstring_view text);
-[[nodiscard]] int PathKeyComp(std::wstring_view a, std::wstring_view b);

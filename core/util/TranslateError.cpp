@@ -10,7 +10,7 @@ std::wstring TranslateError(DWORD code) {
 
 std::wstring TranslateErrorText(const std::wstring& text) {
     // The Japanese text is itself the message id; the empty id would give the catalog's header.
-    if (text.empty() || WantsJapanese())
+    if (text.empty())
         return text;
     std::wstring translated = Translate(platform::ToUtf8(text).c_str());
     if (translated != text)
