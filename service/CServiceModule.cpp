@@ -172,8 +172,7 @@ void CServiceModule::Handler(DWORD opcode) {
 }
 
 void CServiceModule::Run() {
-    // The system installation's service is root's: a user's would double their engine.
-    if (platform::IsSystemInstallation() && platform::CurrentUserId() != 0) {
+    if (ServiceNeedsRoot()) {
         ShowError(ERROR_ACCESS_DENIED);
         m_exitCode = ERROR_ACCESS_DENIED;
         return;

@@ -194,9 +194,12 @@ void CMainDialog::RestorePlace() {
 // The sheet -----------------------------------------------------------------------------------
 
 bool CMainDialog::Apply() {
-    const bool applied = m_entries->Apply() && (!m_mail->IsModified() || m_mail->Apply());
-    if (!applied && m_mail->IsModified() && !m_entries->IsModified())
+    bool applied = m_entries->Apply();
+    // The mail page is brought to the front only when it was tried and refused its values.
+    if (applied && m_mail->IsModified() && !m_mail->Apply()) {
         m_tabs->setCurrentWidget(m_mail);
+        applied = false;
+    }
     UpdateApply();
     return applied;
 }

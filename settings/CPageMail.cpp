@@ -46,7 +46,6 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
       m_hourly(new QRadioButton(UiText("毎時送信"), this)),
       m_minute(new QLineEdit(this)),
       m_settings(settings),
-      m_mail(settings->GetMailEntry()),
       m_mark(this) {
     m_server->setMaxLength(128);
     m_port->setMaxLength(5);
@@ -125,7 +124,7 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
         if (m_loading)
             return;
         const std::wstring typed = text.toStdWString();
-        (void)m_mail->SetInt(L"portnum",
+        (void)Mail()->SetInt(L"portnum",
                              typed.empty() ? kDefaultPort : static_cast<int>(LeadingNumber(typed)));
         SetModified();
     });
@@ -151,24 +150,26 @@ CPageMail::CPageMail(CIniControl* settings, QWidget* parent)
     Load();
 }
 
+CMailEntry* CPageMail::Mail() const {
+    return m_settings->GetMailEntry();
+}
+
 void CPageMail::Load() {
-    // A load of the settings replaces their mail settings: never keep the old ones.
-    m_mail = m_settings->GetMailEntry();
     m_loading = true;
-    const bool on = !Text(m_mail, L"server").isEmpty();
+    const bool on = !Text(Mail(), L"server").isEmpty();
     m_send->setChecked(on);
     m_recipients->clear();
     if (on) {
-        m_server->setText(Text(m_mail, L"server"));
-        m_port->setText(QString::number(m_mail->GetInt(L"portnum")));
-        m_subject->setText(Text(m_mail, L"subject"));
-        m_from->setText(Text(m_mail, L"mailfromaddress"));
-        const int count = m_mail->GetCount(L"mailto");
+        m_server->setText(Text(Mail(), L"server"));
+        m_port->setText(QString::number(Mail()->GetInt(L"portnum")));
+        m_subject->setText(Text(Mail(), L"subject"));
+        m_from->setText(Text(Mail(), L"mailfromaddress"));
+        const int count = Mail()->GetCount(L"mailto");
         for (int i = 0; i < count; ++i) {
-            const wchar_t* item = m_mail->GetString(L"mailto", i);
+            const wchar_t* item = Mail()->GetString(L"mailto", i);
             m_recipients->addItem(QString::fromWCharArray(item != nullptr ? item : L""));
         }
-        const QString time = Text(m_mail, L"time");
+        const QString time = Text(Mail(), L"time");
         const bool atTime = time.contains(QLatin1Char(':'));
         m_atTime->setChecked(atTime);
         m_hourly->setChecked(!atTime);
@@ -200,9 +201,9 @@ bool CPageMail::Apply() {
         }
     } else {
         for (const wchar_t* key : {L"server", L"subject", L"mailfromaddress", L"time"})
-            (void)m_mail->SetString(key, L"");
-        (void)m_mail->SetInt(L"portnum", kDefaultPort);
-        (void)m_mail->DeleteToAll();
+            (void)Mail()->SetString(key, L"");
+        (void)Mail()->SetInt(L"portnum", kDefaultPort);
+        (void)Mail()->DeleteToAll();
     }
     if (const int code = m_settings->Save(CIniControl::SAVE_MAIL); code != 0) {
         ShowErrorCode(window(), static_cast<unsigned long>(code));
@@ -213,9 +214,9 @@ bool CPageMail::Apply() {
 }
 
 void CPageMail::AddRecipient(const std::wstring& recipient) {
-    const int count = m_mail->GetCount(L"mailto");
+    const int count = Mail()->GetCount(L"mailto");
     if (count >= CMailEntry::kMaxRecipients ||
-        m_mail->SetString(L"mailto", count, recipient.c_str()) != 0)
+        Mail()->SetString(L"mailto", count, recipient.c_str()) != 0)
         return;
     m_recipients->addItem(QString::fromStdWString(recipient));
     SetModified();
@@ -223,7 +224,7 @@ void CPageMail::AddRecipient(const std::wstring& recipient) {
 }
 
 void CPageMail::DeleteRecipient(int index) {
-    if (m_mail->DeleteItem(L"mailto", index) != 0)
+    if (Mail()->DeleteItem(L"mailto", index) != 0)
         return;
     delete m_recipients->takeItem(index);
     SetModified();
@@ -261,9 +262,9 @@ void CPageMail::WriteSendTime(const QString& text,
     if (m_loading)
         return;
     const std::wstring typed = text.toStdWString();
-    (void)m_mail->SetString(L"time", typed.c_str());
+    (void)Mail()->SetString(L"time", typed.c_str());
     // A time that cannot be read leaves no schedule: Apply refuses it before anything is saved.
-    (void)m_mail->SetString(L"sendtime", schedule(typed).value_or(L"").c_str());
+    (void)Mail()->SetString(L"sendtime", schedule(typed).value_or(L"").c_str());
     SetModified();
 }
 
@@ -298,6 +299,6 @@ void CPageMail::UpdateRecipientButtons() {
 void CPageMail::WriteText(const wchar_t* key, const QString& text) {
     if (m_loading)
         return;
-    (void)m_mail->SetString(key, text.toStdWString().c_str());
+    (void)Mail()->SetString(key, text.toStdWString().c_str());
     SetModified();
 }

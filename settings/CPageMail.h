@@ -74,8 +74,10 @@ class CPageMail : public QWidget {
     void UpdateRecipientButtons();
     void WriteText(const wchar_t* key, const QString& text);
 
+    // Looked up at each use: a load of the settings replaces their mail settings.
+    [[nodiscard]] CMailEntry* Mail() const;
+
     CIniControl* m_settings;
-    CMailEntry* m_mail;
     CFieldMark m_mark;
     QList<QWidget*> m_controls;  // enabled with the box
     bool m_modified = false;

@@ -94,7 +94,7 @@ CSettingWizardSchedule::CSettingWizardSchedule(QWidget* parent)
 void CSettingWizardSchedule::Load() {
     // The combo box and the tabs show the same schedule: the first.
     HideShown();
-    FillNames(0);
+    FillNames();
     ShowSchedule(0);
 }
 
@@ -124,7 +124,7 @@ void CSettingWizardSchedule::AddSchedule(const std::wstring& name) {
     if (Entry()->SetTimerAt(index, name.c_str(), slot.timer.c_str(), slot.input.c_str(),
                             slot.interval.c_str()) == nullptr)
         return;
-    FillNames(index);
+    FillNames();
     ShowSchedule(index);
 }
 
@@ -138,7 +138,7 @@ void CSettingWizardSchedule::RenameSchedule(const std::wstring& name) {
     const std::wstring interval = Stored(L"interval", index).substr(0, 2);
     (void)Entry()->SetTimerAt(index, name.c_str(), timer.c_str(), input.c_str(),
                               interval.c_str());  // an existing slot: always there
-    FillNames(index);
+    FillNames();
     ShowSchedule(index);
 }
 
@@ -151,7 +151,7 @@ void CSettingWizardSchedule::DeleteSchedule() {
     HideShown();
     (void)Entry()->DeleteTimerAt(index);  // the index is a slot: cannot fail
     const int next = index < count - 1 ? index : index - 1;
-    FillNames(next);
+    FillNames();
     ShowSchedule(next);
 }
 
@@ -237,13 +237,12 @@ void CSettingWizardSchedule::HideShown() {
     m_noTab->hide();
 }
 
-void CSettingWizardSchedule::FillNames(int select) {
+void CSettingWizardSchedule::FillNames() {
     const QSignalBlocker blocker(m_names);
     m_names->clear();
     const int count = Count();
     for (int i = 0; i < count; ++i)
         m_names->addItem(QString::fromStdWString(Stored(L"schedulename", i)));
-    m_names->setCurrentIndex(select < count ? select : count - 1);
 }
 
 void CSettingWizardSchedule::UpdateButtons() {

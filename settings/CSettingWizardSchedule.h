@@ -68,7 +68,8 @@ class CSettingWizardSchedule : public CCheckDialog {
     void ShowSchedule(int index);
     void ShowTab(int kind, int index);
     void HideShown();
-    void FillNames(int select);
+    // The stored names; which is current is ShowSchedule's to say.
+    void FillNames();
     void UpdateButtons();
 
     std::array<CScheduleTab*, 5> m_tabList{};

@@ -78,6 +78,10 @@ std::string ServicePidFile() {
     return platform::GetMachineRoot().runtime + "/" + kPidFileName;
 }
 
+bool ServiceNeedsRoot() {
+    return platform::IsSystemInstallation() && platform::CurrentUserId() != 0;
+}
+
 int SVGetServiceState(HWND hwnd, const wchar_t* caption, const wchar_t* serviceName) {
     if (UsesSystemd()) {
         const std::string unit = UnitOf(serviceName);
@@ -109,8 +113,7 @@ int SVStartService(HWND hwnd, const wchar_t* caption, const wchar_t* serviceName
         return Fail(hwnd, caption, ERROR_SERVICE_DOES_NOT_EXIST);
     if (RunningPid())
         return Fail(hwnd, caption, ERROR_SERVICE_ALREADY_RUNNING);
-    // The system installation's service runs as root, whoever starts it.
-    if (platform::IsSystemInstallation() && platform::CurrentUserId() != 0)
+    if (ServiceNeedsRoot())
         return Fail(hwnd, caption, ERROR_ACCESS_DENIED);
     const wchar_t* base = GetCommandPath();
     if (!base)

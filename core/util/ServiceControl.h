@@ -21,6 +21,10 @@ inline constexpr int SERVICE_RUNNING = 4;
 // Where systemd does not run the service, the file in the runtime folder that names its process.
 [[nodiscard]] std::string ServicePidFile();
 
+// The system installation's service runs as root: another user may neither run nor start it (a
+// user's own would double that user's engine).
+[[nodiscard]] bool ServiceNeedsRoot();
+
 // Starts the service and waits (at most 60 s) while it starts: 0 when it runs, -1 without a
 // message when it settles otherwise (it ended at once: its events say why). A service already
 // running is a failure (ERROR_SERVICE_ALREADY_RUNNING).
