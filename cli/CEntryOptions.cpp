@@ -12,7 +12,6 @@
 #include "ScheduleOption.h"
 #include "ScheduleText.h"
 #include "Translate.h"
-#include "file_system.h"
 #include "text.h"
 
 namespace {
@@ -101,19 +100,6 @@ std::wstring ApplyNamePage(const CArgumentParser& args, CEntryOptions::USE use, 
     return {};
 }
 
-// Whether a run would make the missing directory `path` (a dry run takes it as made).
-bool WouldMake(const std::wstring& path, CPathCheck::EMake make) {
-    if (make == CPathCheck::MAKE_NONE || path.find(L'%') != std::wstring::npos)
-        return false;
-    // A link to a folder serves as that folder.
-    const std::wstring real = platform::ResolveLinks(path);
-    if (platform::PathExists(real))
-        return false;
-    bool isDirectory = false;
-    return make == CPathCheck::MAKE_ALL ||
-           (platform::PathExists(platform::ParentPath(real), &isDirectory) && isDirectory);
-}
-
 std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE use, CEntry& entry,
                                 const std::optional<std::wstring>& src,
                                 const std::optional<std::wstring>& dst) {
@@ -145,7 +131,7 @@ std::wstring ApplyDirectoryPage(const CArgumentParser& args, CEntryOptions::USE 
         const CPathCheck::EMake make = create         ? CPathCheck::MAKE_ALL
                                        : mirrorTarget ? CPathCheck::MAKE_LAST
                                                       : CPathCheck::MAKE_NONE;
-        if (args.Has(L"dry-run") && WouldMake(Text(entry.GetString(side.key)), make))
+        if (args.Has(L"dry-run") && CPathCheck::WouldMake(Text(entry.GetString(side.key)), make))
             continue;
         if (auto message =
                 CPathCheck::CheckDirectory(Text(entry.GetString(side.key)), side.label, make);

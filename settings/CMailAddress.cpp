@@ -3,8 +3,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
+#include "DialogButtons.h"
 #include "UiText.h"
 
 CMailAddress::CMailAddress(QWidget* parent)
@@ -13,11 +13,8 @@ CMailAddress::CMailAddress(QWidget* parent)
         edit->setMaxLength(255);
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('m'))));
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(UiText("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(UiText("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CMailAddress::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CMailAddress::reject);
+    // accept is virtual: the buttons reach this dialog's own check.
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     auto* layout = new QFormLayout(this);
     layout->addRow(UiText("送信先名 :"), m_name);
     layout->addRow(UiText("アドレス :"), m_address);

@@ -3,10 +3,10 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "CCheckLogic.h"
+#include "DialogButtons.h"
 #include "SettingsMessage.h"
 #include "UiText.h"
 
@@ -14,11 +14,8 @@ CScheduleName::CScheduleName(QWidget* parent, const std::wstring& name)
     : CCheckDialog(parent), m_name(new QLineEdit(QString::fromStdWString(name), this)) {
     m_name->setMaxLength(1024);
     m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(QString(24, QChar(0x3042))));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(UiText("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(UiText("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CScheduleName::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CScheduleName::reject);
+    // accept is virtual: the buttons reach this dialog's own check.
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(UiText("スケジュール名"), this));
     layout->addWidget(m_name);

@@ -21,6 +21,14 @@ bool IsAbsoluteForm(std::wstring_view path) {
     return !path.empty() && path[0] == kPathSeparator;
 }
 
+// Whether the missing directory `real` (its links resolved) may be made as `make` allows.
+bool MayMake(const std::wstring& real, CPathCheck::EMake make) {
+    if (make != CPathCheck::MAKE_LAST)
+        return make == CPathCheck::MAKE_ALL;
+    bool directory = false;
+    return platform::PathExists(platform::ParentPath(real), &directory) && directory;
+}
+
 bool HasMacro(std::wstring_view path) {
     return path.find(L'%') != std::wstring_view::npos;
 }
@@ -78,6 +86,14 @@ std::wstring CPathCheck::Absolute(std::wstring_view text) {
     return path.empty() ? std::wstring(1, kPathSeparator) : path;
 }
 
+bool CPathCheck::WouldMake(const std::wstring& path, EMake make) {
+    if (HasMacro(path))
+        return false;
+    // A link to a folder serves as that folder.
+    const std::wstring real = platform::ResolveLinks(path);
+    return !platform::PathExists(real) && MayMake(real, make);
+}
+
 std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_view label,
                                         EMake make, bool* missing) {
     if (missing != nullptr)
@@ -96,11 +112,7 @@ std::wstring CPathCheck::CheckDirectory(const std::wstring& path, std::wstring_v
             return {};
         return FormatMessage("[%s]はディレクトリではありません。", path.c_str());
     }
-    auto parentIsDirectory = [&real] {
-        bool directory = false;
-        return platform::PathExists(platform::ParentPath(real), &directory) && directory;
-    };
-    if (make == MAKE_NONE || (make == MAKE_LAST && !parentIsDirectory())) {
+    if (!MayMake(real, make)) {
         if (missing != nullptr)
             *missing = true;
         return FormatMessage("ディレクトリ[%s]は存在しません。", path.c_str());

@@ -32,6 +32,9 @@ class CPathCheck {
     [[nodiscard]] static std::wstring CheckDirectory(const std::wstring& path,
                                                      std::wstring_view label, EMake make,
                                                      bool* missing = nullptr);
+    // Whether CheckDirectory would make `path` as `make` allows (a dry run takes it as made):
+    // missing, without a date macro, and makeable.
+    [[nodiscard]] static bool WouldMake(const std::wstring& path, EMake make);
     // Required; an absolute or network path; it must not be a directory, and must exist when
     // `mustExist`.
     [[nodiscard]] static std::wstring CheckFile(const std::wstring& path, std::wstring_view label,
