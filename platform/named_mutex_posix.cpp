@@ -15,6 +15,7 @@
 #include "event_log.h"
 #include "last_error.h"
 #include "machine_root.h"
+#include "regular_file_posix.h"
 #include "text.h"
 
 namespace platform {
@@ -67,8 +68,7 @@ uid_t ExpectedOwner(std::optional<unsigned> owner) {
 // The runtime folder is writable by every user: a file another user put under a name of this
 // user's would hand them this user's locks and board.
 bool IsTrusted(int fd, uid_t owner, std::wstring_view name) {
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0))
+    if (IsOwnRegularFile(fd, owner))
         return true;
     WriteEvent(kEventObjectCreateFailed, std::wstring(name).c_str(),
                ErrorText(ERROR_ACCESS_DENIED).c_str());

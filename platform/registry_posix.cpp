@@ -16,6 +16,7 @@
 #include "event_log.h"
 #include "last_error.h"
 #include "machine_root.h"
+#include "regular_file_posix.h"
 #include "sqlite_setup.h"
 #include "text.h"
 
@@ -249,9 +250,7 @@ bool ClaimCompanions(const std::string& file, platform::UserId owner) {
                 continue;
             return false;
         }
-        struct stat st {};
-        const bool trusted =
-            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0);
+        const bool trusted = platform::IsOwnRegularFile(fd, owner);
         close(fd);
         if (!trusted)
             return false;
@@ -730,9 +729,7 @@ LONG RegRestrictToUser(HKEY key, unsigned int uid) {
             continue;
         if (fd < 0)
             return Fail(static_cast<LONG>(platform::SetLastErrorFromErrno()));
-        struct stat st {};
-        bool regular =
-            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == uid || st.st_uid == 0);
+        const bool regular = platform::IsOwnRegularFile(fd, uid);
         bool ok = regular && (geteuid() != 0 || fchown(fd, uid, 0) == 0) && fchmod(fd, 0600) == 0;
         int err = errno;
         close(fd);

@@ -38,4 +38,9 @@ DWORD OpenRegularFile(const std::string& path, int flags, int* fd) {
     return ERROR_SUCCESS;
 }
 
+bool IsOwnRegularFile(int fd, uid_t owner) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0);
+}
+
 }  // namespace platform

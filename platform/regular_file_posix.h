@@ -3,6 +3,8 @@
 // redirect nor block the caller.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "win_types.h"
@@ -15,5 +17,9 @@ namespace platform {
 // ERROR_PATH_NOT_FOUND. 0 with `*fd` open in blocking mode, or a Windows code (also the last
 // error).
 [[nodiscard]] DWORD OpenRegularFile(const std::string& path, int flags, int* fd);
+
+// Whether `fd` is a regular file made by `owner` or by root. In a folder every user may write,
+// a file another user put under this user's name would hand them this user's data.
+[[nodiscard]] bool IsOwnRegularFile(int fd, uid_t owner);
 
 }  // namespace platform
