@@ -50,12 +50,17 @@ std::string CDryRun::Escape(const std::wstring& path) {
     std::string escaped;
     escaped.reserve(text.size());
     for (const wchar_t& character : text) {
-        const std::string bytes = platform::ToUtf8(std::wstring_view(&character, 1));
-        if (bytes.size() > 1) {
-            escaped += bytes;
-            continue;
+        // ASCII is its own byte; above it, a character is several bytes, or a lone byte that was
+        // no UTF-8.
+        std::string bytes;
+        if (character >= 0x80) {
+            bytes = platform::ToUtf8(std::wstring_view(&character, 1));
+            if (bytes.size() > 1) {
+                escaped += bytes;
+                continue;
+            }
         }
-        const auto c = static_cast<unsigned char>(bytes[0]);
+        const auto c = static_cast<unsigned char>(character < 0x80 ? character : bytes[0]);
         switch (c) {
             case '\\':
                 escaped += "\\\\";
