@@ -105,16 +105,17 @@ int CMainThread::Same(void* current, void*) {
 
 int CMainThread::Insert(void* incoming) {
     const std::wstring sid = static_cast<CAccountInfo*>(incoming)->GetStringSID();
+    // A refused user costs the scan nothing until it is time to read them again.
+    const auto now = std::chrono::steady_clock::now();
+    if (auto refused = m_refused.find(sid);
+        refused != m_refused.end() && now - refused->second < kRefusedRetry)
+        return static_cast<int>(ERROR_ACCESS_DENIED);
     auto user = std::make_unique<SUser>();
     try {
         user->Account = std::make_unique<CAccountInfo>(sid.c_str());
     } catch (int code) {
         return code;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (auto refused = m_refused.find(sid);
-        refused != m_refused.end() && now - refused->second < kRefusedRetry)
-        return static_cast<int>(ERROR_ACCESS_DENIED);
     auto settings = std::make_unique<CIniControl>(user->Account.get());
     // A user who keeps their settings locked must not hold up the scan for every other user:
     // one short wait, and the next scan tries again.
